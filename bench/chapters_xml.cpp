@@ -233,7 +233,7 @@ BENCHMARK(BM_LoadTagsXml)
     ->Arg(benchsmoke::Size(1000, 100))->Arg(benchsmoke::Size(10000, 100))->Arg(benchsmoke::Size(100000, 100))
     ->Unit(benchmark::kMillisecond);
 
-// Attributes in bulk, a chapters file of two chapters around them. spread false: one element of
+// Attributes in bulk (on padding), a chapters file of two chapters around them. spread false: one element of
 // `attributes` (more than the limit: refused before any reader sees them); true: elements of as
 // many as the limit allows, read through the platform's reader (an instruction keeps the quick
 // reader out), which checks each attribute against every other one of its element.
@@ -250,10 +250,11 @@ QByteArray MakeAttributesXml(TAttributesForm form, int attributes)
     x += "<Chapters><?instruction?>\n  <EditionEntry>\n";
     const int perElement = form == kSpread ? MaxXmlAttributes : attributes;
     for (int done = 0; done < attributes; done += perElement) {
-        x += "    <ChapterAtom><ChapterTimeStart>00:00:01.000</ChapterTimeStart><ChapterDisplay";
+        // On the padding, where mkvmerge takes any (on an element it reads it refuses them).
+        x += "    <ChapterAtom><ChapterTimeStart>00:00:01.000</ChapterTimeStart><EBMLVoid";
         for (int a = 0; a < perElement && done + a < attributes; ++a)
             x += " a" + QByteArray::number(a) + "=\"\"";
-        x += "><ChapterString>x</ChapterString></ChapterDisplay></ChapterAtom>\n";
+        x += "/><ChapterDisplay><ChapterString>x</ChapterString></ChapterDisplay></ChapterAtom>\n";
     }
     x += "  </EditionEntry>\n</Chapters>\n";
     if (form == kEbcdic) {
@@ -297,7 +298,8 @@ BENCHMARK(BM_AttributesInBulk)
 
 // Entities in bulk, in a chapters file: `uses` references to an entity of 4,000 characters in
 // one chapter's name; as many to an entity of four references to one of 1,000; two references
-// to one of 2,000 in an attribute of each of `uses` chapters' displays; an attribute list that
+// to one of 2,000 in an attribute of the padding in each of `uses` chapters' displays (mkvmerge
+// reads one of the display itself as its child and refuses it); an attribute list that
 // gives each of `uses` displays a default of 100,000 characters, read as a document
 // (as the routes of playlists and the format peek read it). Up to the bound (a mebibyte here)
 // they are read, above it refused before any reader expands them.
@@ -318,10 +320,10 @@ QByteArray MakeEntitiesXml(TEntitiesForm form, int uses)
          + "</ChapterString></ChapterDisplay></ChapterAtom>\n";
     // Each display gets the default: `uses` of them in all.
     const int more = form == kInAttributes ? uses : form == kDefaults ? uses - 1 : 1;
-    const QByteArray attribute = form == kInAttributes ? " v=\"&a;&a;\"" : "";
+    const QByteArray padding = form == kInAttributes ? "<EBMLVoid v=\"&a;&a;\"/>" : "";
     for (int i = 0; i < more; ++i)
-        x += "    <ChapterAtom><ChapterTimeStart>00:00:02.000</ChapterTimeStart><ChapterDisplay" + attribute
-             + "><ChapterString>y</ChapterString></ChapterDisplay></ChapterAtom>\n";
+        x += "    <ChapterAtom><ChapterTimeStart>00:00:02.000</ChapterTimeStart><ChapterDisplay>" + padding
+             + "<ChapterString>y</ChapterString></ChapterDisplay></ChapterAtom>\n";
     return x + "  </EditionEntry>\n</Chapters>\n";
 }
 

@@ -134,7 +134,7 @@ QByteArray Make(TForm form, qint64 n)
                + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
     case kLongAttribute:
         return head + "<Chapters><EditionEntry>"
-               + Chapter(1, "one").replace("<ChapterString>", "<ChapterString note=\"" + QByteArray(n, 'v') + "\">")
+               + Chapter(1, "one").replace("<ChapterString>", "<EBMLVoid note=\"" + QByteArray(n, 'v') + "\"/><ChapterString>")
                + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
     case kFourByteName:
         return head + "<Chapters><EditionEntry>" + Chapter(1, QByteArray("\xF0\x9F\x98\x80").repeated(n))
@@ -182,6 +182,7 @@ bool Refused(TForm form, qint64 n)
     case kTagsEmptyElements:
     case kHiddenUtf16:
     case kUnknownElements:
+    case kEmptyEditions: // mkvmerge refuses an edition without chapters
     case kPaddingNoEdition:
     case kTagsPaddingBroken: return true;
     default: return false;

@@ -1,6 +1,8 @@
 // Every time, frame-time, frame-rate and hex parser on arbitrary text: no crash, no undefined
-// behaviour, and what a parser accepts formats back to a text that parses to the same value.
+// behaviour, and what a parser accepts formats back to a text that parses to the same value; a
+// chapter time or number as mkvmerge reads it likewise, and never below 0.
 #include "model/TimesEx.h"
+#include "model/XmlElementRules.h"
 
 #include <QBuffer>
 #include <QString>
@@ -21,6 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     for (int f = tfUnknown; f <= tfMinute; ++f)
         (void)TimeTextToNs(text, TTimeFormat(f));
+
+    if (const std::optional<qint64> chapter = MkvmergeTime(text)) {
+        if (*chapter < 0 || MkvmergeTime(NsToTimeText(*chapter, tfHHMMSSNS)) != chapter)
+            abort();
+    }
+    const std::optional<quint64> number = MkvmergeUnsigned(text);
+    if (number && MkvmergeUnsigned(QString::number(*number)) != number)
+        abort();
+    if (MkvmergeFlag(text).has_value() != (number && *number <= 1)
+        || MkvmergeUID(text).has_value() != (number && *number >= 1))
+        abort();
 
     const double fps = AnyFPSTextToFloat(text);
     if (!IsUsableFPS(fps))

@@ -11,7 +11,13 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cerrno>
 #include <optional>
 #include <type_traits>
@@ -149,14 +155,17 @@ public:
             }
             if (!TextBefore(pos, lt))
                 break;
-            if (StartsAt(lt, "<!--")) {
+            // Told by the character after the "<": most tags are an element's, and the scan
+            // goes through millions of them.
+            const char16_t second = lt + 1 < m_n ? U(lt + 1) : u'\0';
+            if (second == u'!' && StartsAt(lt, "<!--")) {
                 pos = Past(lt + 4, "-->");
                 Node(lt);
-            } else if (StartsAt(lt, "<![CDATA[")) {
+            } else if (second == u'!' && StartsAt(lt, "<![CDATA[")) {
                 pos = Past(lt + 9, "]]>");
                 if (pos >= 0 && !IsBlankOnly(lt + 9, pos - 3))
                     Node(lt);
-            } else if (StartsAt(lt, "<!DOCTYPE")) {
+            } else if (second == u'!' && StartsAt(lt, "<!DOCTYPE")) {
                 // The readers hand on the comments and instructions of its declarations with the
                 // text before it; the rest is no text of the document.
                 pos = Declaration(lt + 9, true);
@@ -164,18 +173,16 @@ public:
                 if (pos >= 0 && !EndOfText(lt))
                     break;
                 m_runStart = pos;
-            } else if (StartsAt(lt, "<?")) {
+            } else if (second == u'?') {
                 pos = Past(lt + 2, "?>");
                 Node(lt);
-            } else if (StartsAt(lt, "</")) {
+            } else if (second == u'/') {
                 if (!EndOfText(lt))
                     break;
-                pos = lt + 2;
-                while (pos < m_n && !IsBlank(pos) && !IsTagEnd(pos))
-                    ++pos;
+                pos = PastName(lt + 2);
                 pos = PastTagEnd(SkipBlanks(pos));
                 m_runStart = pos;
-            } else if (StartsAt(lt, "<!")) {
+            } else if (second == u'!') {
                 pos = lt + 2;
             } else {
                 if (!EndOfText(lt))
@@ -237,10 +244,15 @@ private:
     }
     qsizetype FindUnit(char16_t c, qsizetype from) const
     {
-        if constexpr (std::is_same_v<View, QStringView>)
+        if constexpr (std::is_same_v<View, QStringView>) {
             return m_d.indexOf(QChar(c), from);
-        else
-            return m_d.indexOf(char(c), from);
+        } else {
+            // memchr itself: the view's search costs as much again around it, once a tag.
+            if (from >= m_n)
+                return -1;
+            const void *at = std::memchr(m_d.data() + from, char(c), size_t(m_n - from));
+            return at ? static_cast<const char *>(at) - m_d.data() : -1;
+        }
     }
     // The same before `to`.
     qsizetype FindUnit(char16_t c, qsizetype from, qsizetype to) const
@@ -287,16 +299,28 @@ private:
                 return false;
         return true;
     }
-    bool IsBlank(qsizetype i) const
+    // What a character is to the scan, looked up once (the files run to hundreds of megabytes).
+    enum : quint8 { kBlank = 1, kTagEnd = 2 };
+    static constexpr std::array<quint8, 128> kClass = [] {
+        std::array<quint8, 128> t{};
+        t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
+        t['>'] = t['/'] = t['<'] = kTagEnd;
+        return t;
+    }();
+    quint8 Class(qsizetype i) const
     {
         const char16_t c = U(i);
-        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        return c < 128 ? kClass[c] : 0;
     }
+    bool IsBlank(qsizetype i) const { return Class(i) & kBlank; }
     bool IsQuote(qsizetype i) const { return U(i) == u'"' || U(i) == u'\''; }
-    bool IsTagEnd(qsizetype i) const
+    bool IsTagEnd(qsizetype i) const { return Class(i) & kTagEnd; }
+    // Past the name that begins at i: up to a blank, the end of the tag or the next "<".
+    qsizetype PastName(qsizetype i) const
     {
-        const char16_t c = U(i);
-        return c == u'>' || c == u'/' || c == u'<';
+        while (i < m_n && !(Class(i) & (kBlank | kTagEnd)))
+            ++i;
+        return i;
     }
     // Past the "/>" or ">" at i, if one stands there.
     qsizetype PastTagEnd(qsizetype i) const
@@ -399,9 +423,7 @@ private:
 
     qsizetype StartTag(qsizetype lt)
     {
-        qsizetype i = lt + 1;
-        while (i < m_n && !IsBlank(i) && !IsTagEnd(i))
-            ++i;
+        qsizetype i = PastName(lt + 1);
         int allowed = m_limits.Attributes;
         TDefaults defaults;
         if (!m_defaults.isEmpty()) {
@@ -961,6 +983,43 @@ int Utf8Character(const uchar *d, qsizetype i, qsizetype n, char32_t *character)
     return length;
 }
 
+// How many bytes from d[i] on (of n) are printable ASCII, tabs and line ends; some of them at
+// least, a block at a time: the files run to hundreds of megabytes, a line end every few dozen
+// bytes.
+qsizetype PlainAsciiFrom(const uchar *d, qsizetype i, qsizetype n)
+{
+    const qsizetype from = i;
+#if defined(__SSE2__)
+    // A signed comparison with 0x20 finds the controls and the bytes of 0x80 or more at once.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed)),
+                                            _mm_cmpeq_epi8(v, carriageReturn));
+        const int other = _mm_movemask_epi8(_mm_andnot_si128(blanks, _mm_cmplt_epi8(v, space)));
+        if (other != 0)
+            return i + __builtin_ctz(unsigned(other)) - from;
+        i += 16;
+    }
+#else
+    // Eight bytes of printable ASCII at a time: a byte below 0x20 borrows into its own high bit
+    // when 0x20 is taken from it, one of 0x80 or more has it set.
+    constexpr quint64 kSpaces = 0x2020202020202020ULL;
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
+    while (n - i >= 8) {
+        quint64 word;
+        std::memcpy(&word, d + i, 8);
+        if (((word - kSpaces) | word) & kHighBits)
+            break;
+        i += 8;
+    }
+#endif
+    return i - from;
+}
+
 // The offset of the first character of UTF-8 bytes that XML does not allow (a control other than
 // tab, line feed and carriage return; U+FFFE; U+FFFF), or of the first byte that is no UTF-8
 // (the character is then NoUtf8); -1 when there is none; *character is it.
@@ -969,6 +1028,9 @@ qsizetype FirstCharacterNotXml(QByteArrayView utf8, char32_t *character)
     const qsizetype n = utf8.size();
     const uchar *d = reinterpret_cast<const uchar *>(utf8.data());
     for (qsizetype i = 0; i < n; ++i) {
+        i += PlainAsciiFrom(d, i, n);
+        if (i >= n)
+            break;
         const uchar c = d[i];
         if (c >= 0x20 && c < 0x80)
             continue;
@@ -1182,13 +1244,15 @@ bool TXmlInput::SetContent(QDomDocument &document, QString *message, int *line, 
     return document.setContent(&reader, false, message, line, column);
 }
 
-bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits)
+bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits, bool deferred)
 {
     errorText.clear();
     m_device.close();
     m_bytes.clear();
     m_size = bytes.size();
     m_transcoded = false;
+    m_markupPending = false;
+    m_limits = limits;
     // A byte-order mark (or the zero bytes around the first "<" of UTF-16 and UTF-32) decides.
     const std::optional<QStringConverter::Encoding> marked =
         decoded ? std::optional(QStringConverter::Utf8) : QStringConverter::encodingForData(bytes, u'<');
@@ -1261,31 +1325,61 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
         return false;
     }
     m_bytes = std::move(bytes);
-    return CheckAttributes(QByteArrayView(m_bytes), errorText, limits);
+    m_markupPending = true;
+    return deferred || CheckMarkup(errorText);
+}
+
+bool TXmlInput::CheckMarkup(QString &errorText)
+{
+    if (!m_markupPending)
+        return true;
+    if (!CheckAttributes(QByteArrayView(m_bytes), errorText, m_limits))
+        return false; // and so again when asked again
+    m_markupPending = false;
+    return true;
 }
 
 bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
-    return input.Open(std::move(bytes), false, errorText, limits);
+    return input.Open(std::move(bytes), false, errorText, limits, false);
 }
+
+bool OpenXmlDeferred(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
+{
+    return input.Open(std::move(bytes), false, errorText, limits, true);
+}
+
+namespace {
+
+// Whether a text has UTF-8: half a surrogate pair has none (it would become a "?"), refused with
+// its line as in a file.
+bool HasUtf8(const QString &text, QString &errorText)
+{
+    if (text.isValidUtf16())
+        return true;
+    const QStringView t(text);
+    qsizetype i = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
+            ++i;
+        else if (t[i].isSurrogate())
+            break;
+    }
+    errorText = UnpairedSurrogateText(TMarkupScan<QStringView>(t, TXmlLimits{}).LineOf(i));
+    return false;
+}
+
+} // namespace
 
 bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
-    // Half a surrogate pair has no UTF-8 (it would become a "?"): refused as in a file.
-    if (!text.isValidUtf16()) {
-        const QStringView t(text);
-        qsizetype i = 0;
-        for (; i < t.size(); ++i) {
-            if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
-                ++i;
-            else if (t[i].isSurrogate())
-                break;
-        }
-        errorText = UnpairedSurrogateText(TMarkupScan<QStringView>(t, TXmlLimits{}).LineOf(i));
-        return false;
-    }
     // As the readers take a text: as UTF-8.
-    return input.Open(text.toUtf8(), true, errorText, limits);
+    return HasUtf8(text, errorText) && input.Open(text.toUtf8(), true, errorText, limits, false);
+}
+
+bool OpenXmlTextDeferred(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
+{
+    return HasUtf8(text, errorText) && input.Open(text.toUtf8(), true, errorText, limits, true);
 }
 
 qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits)
@@ -1329,6 +1423,8 @@ qint64 XmlLineOf(QByteArrayView xml, qsizetype offset)
 
 bool CheckXmlShape(TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
+    if (!input.CheckMarkup(errorText))
+        return false;
     QXmlStreamReader reader;
     input.Feed(reader);
     return CheckStream(reader, errorText, limits);

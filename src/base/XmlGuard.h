@@ -108,6 +108,13 @@ bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlL
 // The same for a text (chapters kept in the database): its declaration is read as a file's, and
 // the encoding it names no longer matters, the text being characters.
 bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+// The same with the markup pass (CheckXmlAttributes) left for later, for a reader that keeps the
+// same limits itself and takes the input only whole within them (the quick chapters reader):
+// what it takes, the pass lets through, and reading it again cost a quarter of the file's route.
+// Anything else reads such an input only after TXmlInput::CheckMarkup (CheckXmlShape and
+// ParseXmlDocument run it).
+bool OpenXmlDeferred(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+bool OpenXmlTextDeferred(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
 
 // XML from outside as the platform's readers get it: UTF-8 bytes whose XML declaration this
 // program read by XML's grammar and which names UTF-8 or no encoding, and which hold only
@@ -119,7 +126,7 @@ bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, cons
 // as UTF-8 a block at a time, the encoding of its declaration blanked out (lines and columns stay
 // as they were). The readers are told so: they get the bytes behind UTF-8's byte-order mark,
 // which decides before anything else they look at. Made only by OpenXml, after
-// CheckXmlAttributes.
+// CheckXmlAttributes, and by OpenXmlDeferred.
 class TXmlInput
 {
 public:
@@ -133,6 +140,9 @@ public:
     qsizetype Size() const { return m_size; }
     // What the readers get.
     QByteArrayView Utf8() const { return m_bytes; }
+    // The markup pass that OpenXmlDeferred left, with the limits the input was opened with:
+    // false with its message when it refuses the input. Runs once; true when it ran before.
+    bool CheckMarkup(QString &errorText);
     // Hands the input to a stream reader through a device, which the reader decodes a block at a
     // time (given the bytes whole it decodes them all at once, twice their size), behind UTF-8's
     // byte-order mark. One reader at a time.
@@ -143,8 +153,11 @@ public:
 private:
     friend bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
     friend bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
+    friend bool OpenXmlDeferred(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
+    friend bool OpenXmlTextDeferred(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
     // bytes: the file's, or a text's as UTF-8 (decoded, its declaration's encoding says nothing).
-    bool Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits);
+    // deferred: the markup pass waits for CheckMarkup.
+    bool Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits, bool deferred);
 
     // The bytes behind UTF-8's byte-order mark (unless they begin with one), read from where
     // the reader is.
@@ -168,6 +181,8 @@ private:
     mutable TDevice m_device;
     qsizetype m_size = 0;
     bool m_transcoded = false;
+    bool m_markupPending = false;
+    TXmlLimits m_limits;
 };
 
 // One linear pass over the markup as the readers read it, nothing built: false with a message

@@ -53,7 +53,10 @@ void ApplyThumbnailTimes(TAVCHDChapList &list, int start, const TAVCHDSettings &
 class TAVCHDChapters final : public TFlatEditor<TAVCHDChapModel>
 {
 public:
-    explicit TAVCHDChapters(TAVCHDSettings &settings) : TFlatEditor(settings), m_avchd(settings) {}
+    explicit TAVCHDChapters(TAVCHDSettings &settings, const IChapterEditor *editor = nullptr)
+        : TFlatEditor(settings, editor), m_avchd(settings)
+    {
+    }
     TAVCHDSettings &Settings() const { return m_avchd; }
     QString RecordName(const TAVCHDChapData &r, int line) const override;
     void SetRecordName(TAVCHDChapData &r, int line, const QString &name) const override;

@@ -27,7 +27,7 @@ class TFlatChapterEditor : public Interface, public ITimeEditTarget, public IMul
 {
 public:
     TFlatChapterEditor(Settings &settings, TMorvanes kind, QString keyComponent)
-        : m_settings(settings), m_core(settings), m_kind(kind), m_keyComponent(std::move(keyComponent)),
+        : m_settings(settings), m_core(settings, this), m_kind(kind), m_keyComponent(std::move(keyComponent)),
           m_tools(std::make_unique<TFlatToolTabs<Core>>(m_core, kind))
     {
     }
@@ -52,6 +52,11 @@ public:
     void SaveAllChapters(bool quiet) override { m_core.SaveAllChapters(quiet); }
     // Unsaved work and tab names (index: the page position, -1 the current tab).
     int EditorTabCount() const override { return int(m_core.OpenSlots().size()); }
+    int CurrentEditorTab() const override
+    {
+        const QList<int> pages = m_core.View().PageSlots();
+        return pages.isEmpty() ? m_core.TabIndex : int(pages.indexOf(m_core.TabIndex));
+    }
     QString EditorTabCaption(int index) const override
     {
         auto *t = m_core.TabAt(m_core.SlotOfPage(index));
@@ -70,15 +75,14 @@ public:
     {
         m_core.ReloadFile([](const QString &file, int edition) { flateditor::ReloadFile(file, edition); });
     }
-    bool ShowTabOfFile(const QString &file) override
+    void ShowTab(const TTabFile &hold) override
     {
-        const int slot = m_core.SlotOfFile(file);
+        const int slot = m_core.SlotOfHold(hold);
         if (slot < 0)
-            return false;
+            return;
         m_core.View().ShowPage(slot);
         if (m_core.View().PageSlots().isEmpty())
             m_core.TabShown(slot); // no page control tells the editor
-        return true;
     }
     void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }
     // The naming tool first while it is open, then the bound action; true when one ran.

@@ -21,7 +21,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
-#include "sources/TabStamp.h"
+#include "shell/OpenFiles.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -155,7 +155,7 @@ public:
 
     struct Tab
     {
-        Tab() : Model(std::make_unique<TModel>(Chapters)) {}
+        explicit Tab(const IChapterEditor *editor) : Model(std::make_unique<TModel>(Chapters)), Hold(editor, nullptr) {}
         List Chapters;
         std::unique_ptr<TModel> Model;
         TFlatTabLabels Labels;
@@ -166,9 +166,9 @@ public:
         // file holds yet: the tab counts as changed when either says so.
         std::vector<Record> Saved;
         bool MarkedChanged = false;
-        // The tab's file as the tab last read or wrote it: a save over a file that changed
-        // since asks first.
-        TTabStamp ReadStamp;
+        // The tab's file in the record of open files, as the tab last read or wrote it: a save
+        // over a file that changed since asks first.
+        TTabFile Hold;
     };
 
     // The copy buffer: the source tab's slot and the record's key (0: empty).
@@ -179,7 +179,11 @@ public:
         bool Cut = false;
     };
 
-    explicit TFlatEditor(TFlatEditorSettings &settings) : m_settings(settings) {}
+    // editor: the one whose tabs these are, for the record of open files.
+    explicit TFlatEditor(TFlatEditorSettings &settings, const IChapterEditor *editor = nullptr)
+        : m_settings(settings), m_editor(editor)
+    {
+    }
     virtual ~TFlatEditor()
     {
         if (m_view)
@@ -235,13 +239,22 @@ public:
         const bool hadPages = !OpenSlots().isEmpty();
         ++TabCounter;
         m_tabs.resize(size_t(TabCounter + 1));
-        auto tab = std::make_unique<Tab>();
+        auto tab = std::make_unique<Tab>(m_editor);
         tab->Labels.Caption = MatroskaSettings.UserTabNaming ? UserTabCaption(TabCounter + 1) : NewFileText();
         tab->Labels.Image = 12;
         tab->Labels.PathText = NewFileText();
         Tab *t = tab.get();
         m_tabs[size_t(TabCounter)] = std::move(tab);
         const int slot = TabCounter;
+        // Another tab saved over this tab's file: the tab keeps its chapters, without the file.
+        t->Hold.Released = [this, t, slot] {
+            t->Labels.PathText = NewFileText();
+            if (!MatroskaSettings.UserTabNaming)
+                t->Labels.Caption = NewFileText();
+            t->Labels.Image = 12;
+            t->HasFile = false;
+            View().SetLabels(slot, t->Labels);
+        };
         FieldsUpdating = true;
         View().AddPage(slot, t->Model.get(), t->Labels, hadPages ? MatroskaSettings.NewTabInsertType : itLast);
         FieldsUpdating = false;
@@ -266,17 +279,15 @@ public:
                 t->Saved.push_back(t->Chapters.At(i));
             t->MarkedChanged = false;
             // The tab holds what its file holds now: the stamp a later save compares with.
-            t->ReadStamp = TakeTabStamp(t->Labels.PathText, TStampedPart::WholeFile);
+            t->Hold.Read(t->Labels.PathText);
         }
     }
-    // The first slot whose tab holds `file` (read from it or saved into it); -1 for none.
-    int SlotOfFile(const QString &file) const
+    // The slot of the tab whose hold this is; -1 for none.
+    int SlotOfHold(const TTabFile &hold) const
     {
-        for (int slot : OpenSlots()) {
-            const QString path = TabAt(slot)->Labels.PathText;
-            if (QFileInfo(path).isAbsolute() && SameFile(path, file))
+        for (int slot : OpenSlots())
+            if (&TabAt(slot)->Hold == &hold)
                 return slot;
-        }
         return -1;
     }
     void MarkChanged(int slot)
@@ -354,15 +365,12 @@ public:
         t->Saved = source->Saved;
         t->MarkedChanged = source->MarkedChanged;
         // The copy knows the file as the source read it: whichever saves second is asked.
-        t->ReadStamp = source->ReadStamp;
+        t->Hold.CopyOf(source->Hold);
         if (!t->Chapters.IsEmpty())
             focus(slot, 0);
         View().FocusTree(slot);
-        if (source->HasFile && !source->ReadStamp.File.isEmpty()) {
-            int tabs = 0;
-            for (int open : OpenSlots())
-                tabs += TabAt(open)->ReadStamp.File == source->ReadStamp.File ? 1 : 0;
-            SayFileOpenInTabs(source->ReadStamp.File, tabs);
+        if (source->HasFile && !source->Hold.File().isEmpty()) {
+            SayFileOpenInTabs(source->Hold.File(), source->Hold.TabsOfFile());
         } else {
             SetStatusText(StatusColorOK, LangDialogText(14), false);
         }
@@ -774,7 +782,7 @@ public:
             saveChaptersAs(slot);
             return;
         }
-        if (!AcceptTimeTexts(slot) || !mayOverwrite(slot, t->Labels.PathText))
+        if (!AcceptTimeTexts(slot) || !t->Hold.MayWrite(t->Labels.PathText))
             return;
         const QString error = WriteList(t->Labels.PathText, t->Chapters);
         if (!error.isEmpty()) {
@@ -782,17 +790,20 @@ public:
             return;
         }
         SetStatusText(StatusColorOK, LangDialogText(7), true);
-        MarkSaved(slot);
+        saved(slot);
     }
 
-    // Before a save into the slot's own file: false when something else changed the file since
-    // the tab read it and the user keeps it (the question names the file).
-    bool mayOverwrite(int slot, const QString &file)
+    // After the slot's tab was written into its file: the record takes it as the tab's, and
+    // the records are the tab's unchanged state.
+    void saved(int slot)
     {
-        const Tab *t = TabAt(slot);
-        if (!t || !SameFile(t->ReadStamp.File, file) || !FileChangedSinceRead(t->ReadStamp))
-            return true;
-        return AskOverwriteChangedFile(file);
+        Tab *t = TabAt(slot);
+        t->Hold.Wrote(t->Labels.PathText);
+        t->Saved.clear();
+        t->Saved.reserve(size_t(t->Chapters.Count()));
+        for (int i = 0; i < t->Chapters.Count(); ++i)
+            t->Saved.push_back(t->Chapters.At(i));
+        t->MarkedChanged = false;
     }
 
     void saveChaptersAs(int slot)
@@ -816,7 +827,7 @@ public:
         m_settings.LastDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
         // The dialog asks before it replaces a file when the overwrite warning is on; without it
         // the tab's own file is still asked about when something else changed it.
-        if (!dialog->OverwritePrompt && !mayOverwrite(slot, file))
+        if (!dialog->OverwritePrompt && !t->Hold.MayWrite(file))
             return;
         const QString error = WriteList(file, t->Chapters);
         if (!error.isEmpty()) {
@@ -830,7 +841,7 @@ public:
             t->Labels.Caption = QFileInfo(file).fileName();
         t->Labels.Image = OwnImage();
         View().SetLabels(slot, t->Labels);
-        MarkSaved(slot);
+        saved(slot);
     }
 
     // Every tab with a file and chapters; answers how many were written. Failures go to one
@@ -845,7 +856,7 @@ public:
                 continue;
             if (!AcceptTimeTexts(slot))
                 return written;
-            if (!mayOverwrite(slot, t->Labels.PathText)) {
+            if (!t->Hold.MayWrite(t->Labels.PathText)) {
                 report += t->Labels.PathText + QLatin1Char('\n') + OwnText(QStringLiteral("Not saved; the file was left as it is."))
                           + QLatin1String("\n\n");
                 continue;
@@ -853,7 +864,7 @@ public:
             const QString error = WriteList(t->Labels.PathText, t->Chapters);
             if (error.isEmpty()) {
                 ++written;
-                MarkSaved(slot);
+                saved(slot);
             } else {
                 report += t->Labels.PathText + QLatin1Char('\n') + error + QLatin1String("\n\n");
             }
@@ -1164,6 +1175,7 @@ protected:
     }
 
     TFlatEditorSettings &m_settings;
+    const IChapterEditor *m_editor;
 
 private:
     template <class F>

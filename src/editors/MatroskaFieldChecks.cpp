@@ -42,6 +42,13 @@ TUIDLeave LeaveChapterUID(const QString &text, bool duplicate)
     return duplicate ? ulDuplicate : ulKeep;
 }
 
+QString LeftUID(TUIDLeave leave, const QString &typed, const QString &before, const QString &asked)
+{
+    if (leave == ulKeep)
+        return typed;
+    return asked.isEmpty() ? before : asked;
+}
+
 TFieldCheck CheckEditionDuration(const QString &text)
 {
     if (text.isEmpty())

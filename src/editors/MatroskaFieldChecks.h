@@ -29,8 +29,8 @@ struct TFieldCheck
 // What leaving a UID edit does.
 enum TUIDLeave {
     ulKeep,          // the text stays
-    ulInvalid,       // the invalid-UID dialog, then a new UID
-    ulDuplicate      // the duplicate-UID dialog, then a new UID
+    ulInvalid,       // the invalid-UID question (LeftUID)
+    ulDuplicate      // the duplicate-UID question (LeftUID)
 };
 
 // Edition UID: empty or a valid UID. An invalid text is never stored: the model keeps the last
@@ -41,6 +41,10 @@ TFieldCheck CheckChapterUID(const QString &text);
 // Leaving: `duplicate` says whether the (valid) text occurs more than once in the tab.
 TUIDLeave LeaveEditionUID(const QString &text, bool duplicate);
 TUIDLeave LeaveChapterUID(const QString &text, bool duplicate);
+// The UID an edit holds once it was left with `typed`: the text when it may stay; else the UID
+// it held before the typing (a typo never throws a UID away, which tags may target), or a new
+// one only when the user asked for it (`asked`, empty when not).
+QString LeftUID(TUIDLeave leave, const QString &typed, const QString &before, const QString &asked);
 
 TFieldCheck CheckEditionDuration(const QString &text);
 // ordered: the edition holding the atom is ordered; end: the atom's end in ns.

@@ -4,6 +4,7 @@
 #include "langtags/LanguageTags.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/XmlElementRules.h"
+#include "base/Texts.h"
 #include "sources/MatroskaReader.h"
 
 #include <QCryptographicHash>
@@ -71,7 +72,8 @@ bool isHexData(const QString &text)
     return true;
 }
 
-bool isTime(const QString &text) { return DetectTimeFormat(text) != tfUnknown; }
+// The writer writes the text as it stands: it must be a time mkvmerge reads.
+bool isTime(const QString &text) { return MkvmergeTime(text).has_value(); }
 
 bool isUnsigned(const QString &text) { return MkvmergeUnsigned(text).has_value(); }
 } // namespace
@@ -123,6 +125,10 @@ QString UnwritableChapterValue(const TMkChapters &chapters)
     for (const TEditionEntry *e : chapters.Editions) {
         if (!e->EditionUID.isEmpty() && !IsValidUIDText(e->EditionUID))
             return QStringLiteral("EditionEntry ") + e->NumberText + QStringLiteral(" - EditionUID: ") + e->EditionUID;
+        if (e->Atoms.IsEmpty())
+            return OwnText(QStringLiteral("EditionEntry %1 holds no chapter, and mkvmerge refuses an edition without "
+                                          "chapters: add a chapter to it or delete it."))
+                .arg(e->NumberText);
         for (const TChapterAtom *a : e->Atoms)
             if (QString found = UnwritableAtomValue(*a); !found.isEmpty())
                 return found;

@@ -26,8 +26,9 @@ QString KeptHandOverXmlName(const QString &matroskaFile, const QString &configur
 
 // The first value the chapters XML writer could not write as it stands or mkvmerge would refuse
 // in what it writes (an invalid UID, hex data of odd length or with other characters, a time
-// that is no time, a number that is none, a language tag mkvmerge does not take), as its place
-// and value; empty when the tree can be written.
+// that is no time mkvmerge reads, a number that is none, a language tag mkvmerge does not take), as
+// its place and value, or an edition without chapters, said in the user's language; empty when the
+// tree can be written.
 QString UnwritableChapterValue(const TMkChapters &chapters);
 // The same for one chapter and those nested in it.
 QString UnwritableAtomValue(const TChapterAtom &atom);

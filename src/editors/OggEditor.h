@@ -32,7 +32,10 @@ void RegisterOGGSettings(TSettingsRegistry &registry, TOGGSettings &settings = O
 class TOGGChapters final : public TFlatEditor<TOGGChapModel>
 {
 public:
-    explicit TOGGChapters(TOGGSettings &settings) : TFlatEditor(settings), m_ogg(settings) {}
+    explicit TOGGChapters(TOGGSettings &settings, const IChapterEditor *editor = nullptr)
+        : TFlatEditor(settings, editor), m_ogg(settings)
+    {
+    }
     TOGGSettings &Settings() const { return m_ogg; }
     QString RecordName(const TOGGChapData &r, int line) const override { return line == 1 ? r.Name : QString(); }
     void SetRecordName(TOGGChapData &r, int line, const QString &name) const override

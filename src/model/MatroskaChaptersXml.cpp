@@ -47,8 +47,6 @@ bool IsBinaryChapterElement(QStringView name)
         || name == QLatin1String("ChapterProcessData");
 }
 
-// Nine-digit times are kept as written; other recognised forms are converted and stored in
-// the nine-digit form; anything else leaves the time as it is.
 // A UID as mkvmerge reads it (MkvmergeUnsigned, from 1 to 2^64 - 1), written without blanks, a
 // plus sign and leading zeros; empty when the text is none. mkvmerge refuses the whole file for
 // one bad UID.
@@ -68,29 +66,34 @@ void GiveUID(TChapterAtom *atom)
         atom->ChapterUID = GenerateChapterUID();
 }
 
-void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
+// A time as mkvmerge reads it (MkvmergeTime); false when it refuses the text. A text as the
+// writer writes it is kept as it stands (shared, not copied); any other the writer's form of the
+// same time.
+bool ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
 {
-    const QString text = raw.trimmed();
-    if (IsExactTimeFormat(text, tfHHMMSSNS)) {
-        if (isEnd)
-            atom->SetEndText(text);
-        else
-            atom->SetStartText(text);
-        return;
+    const std::optional<qint64> ns = MkvmergeTime(raw);
+    if (!ns)
+        return false;
+    if (raw.size() == 18 && raw.at(8) == u'.' && raw.at(2) == u':' && raw.at(5) == u':') {
+        // The common case, checked without making the text again.
+        if (isEnd) {
+            atom->End = *ns;
+            atom->EndText = raw;
+        } else {
+            atom->Start = *ns;
+            atom->StartText = raw;
+        }
+        return true;
     }
-    const TTimeFormat format = DetectTimeFormat(text);
-    if (format == tfUnknown)
-        return;
-    const qint64 ns = TimeTextToNs(text, format);
     if (isEnd) {
         // Also an end of 0 must keep its text: an empty text means "no end".
-        atom->End = ns;
-        atom->EndText = NsToTimeText(ns, tfHHMMSSNS);
+        atom->End = *ns;
+        atom->EndText = NsToTimeText(*ns, tfHHMMSSNS);
     } else {
-        atom->SetStart(ns);
+        atom->SetStart(*ns);
     }
+    return true;
 }
-
 
 // Appends text as XML character data: markup characters escaped, a CR kept as a reference
 // (a raw one would be read back as LF), and what XML cannot carry at all left out.
@@ -392,9 +395,6 @@ public:
         m_depth = 0;
         m_atomCount = 0;
         m_renewedUIDs = 0;
-        m_droppedTracks = 0;
-        m_droppedTrackSets = 0;
-        m_replacedUIDs = 0;
         m_leftOut = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
@@ -408,26 +408,8 @@ public:
     QStringList Notes() const
     {
         QStringList notes;
-        if (m_renewedUIDs == 1)
-            notes << OwnText(QStringLiteral("1 chapter got a new UID: its ChapterUID was used before in the edition."));
-        else if (m_renewedUIDs > 1)
-            notes << OwnText(QStringLiteral("%1 chapters got new UIDs: their ChapterUIDs were used before in the edition."))
-                         .arg(m_renewedUIDs);
-        if (m_droppedTracks == 1)
-            notes << OwnText(QStringLiteral("1 ChapterTrackNumber that is no track UID was left out."));
-        else if (m_droppedTracks > 1)
-            notes << OwnText(QStringLiteral("%1 ChapterTrackNumbers that are no track UIDs were left out.")).arg(m_droppedTracks);
-        if (m_droppedTrackSets > 0)
-            notes << ExtraChapterTrackNote(m_droppedTrackSets);
-        if (m_replacedUIDs == 1)
-            notes << OwnText(QStringLiteral("1 UID that mkvmerge refuses got a new one: <%1> in line %2."))
-                         .arg(m_firstReplaced)
-                         .arg(m_firstReplacedLine);
-        else if (m_replacedUIDs > 1)
-            notes << OwnText(QStringLiteral("%1 UIDs that mkvmerge refuses got new ones; the first: <%2> in line %3."))
-                         .arg(m_replacedUIDs)
-                         .arg(m_firstReplaced)
-                         .arg(m_firstReplacedLine);
+        if (m_renewedUIDs > 0)
+            notes << RenewedChapterUIDsNote(m_renewedUIDs);
         if (m_leftOut == 1)
             notes << OwnText(QStringLiteral("1 element that mkvmerge takes but the chapters editor cannot keep was "
                                             "left out: <%1> in line %2."))
@@ -464,6 +446,7 @@ public:
         const int p = int(m_stack.size()) - 1;
         TFrame child;
         child.kind = fkSkip;
+        child.where = where;
         child.edition = m_stack[p].edition;
         child.atom = m_stack[p].atom;
         child.display = m_stack[p].display;
@@ -502,12 +485,8 @@ public:
                 child.process = child.atom->AddProcess(QStringLiteral("0"), QString());
                 child.process->Comment = NearestFirst(m_stack[p].comments);
             } else if (name == QLatin1String("ChapterTrack")) {
-                if (!(m_stack[p].seen & (1u << afTrack))) {
-                    m_stack[p].seen |= 1u << afTrack;
+                if (Once(afTrack, p, name))
                     child.kind = fkTrack;
-                } else {
-                    ++m_droppedTrackSets; // one a chapter (mkvmerge refuses more)
-                }
             } else {
                 StartValue(child, fkAtomField, name, p, form, format);
             }
@@ -559,27 +538,35 @@ public:
         case fkEditionField: EndEditionField(f); break;
         case fkAtomField: EndAtomField(f); break;
         case fkTrackNumber: {
-            // The muxer refuses the whole file for one number that is no UID ("0", "abc").
-            const QString uid = MuxableUID(f.text);
-            if (uid.isEmpty()) {
-                ++m_droppedTracks;
-                break;
-            }
-            TChapterTrackNumber *track = f.atom->AddTrack(uid);
-            track->Comment = f.comment;
+            QString uid;
+            if (UID(f, uid))
+                f.atom->AddTrack(uid)->Comment = f.comment;
             break;
         }
         case fkDisplayField: EndDisplayField(f); break;
-        case fkDisplay: EndDisplay(f.display); break;
-        case fkProcessField: (f.field == pfCodec ? f.process->CodecID : f.process->PrivateData) = f.text; break;
+        case fkProcessField:
+            if (f.field == pfCodec)
+                Unsigned(f, f.process->CodecID);
+            else
+                f.process->PrivateData = f.text;
+            break;
         case fkCommandField:
             if (f.field == cfTime)
-                f.command->Time = f.text;
+                Unsigned(f, f.command->Time);
             else
                 f.command->Data = f.text.toLower();
             break;
-        case fkAtom: GiveUID(f.atom); break;
+        case fkAtom:
+            Require(f, afStart, "ChapterTimeStart");
+            GiveUID(f.atom);
+            break;
+        case fkTrack: Require(f, 0, "ChapterTrackNumber"); break;
+        case fkDisplay:
+            Require(f, dfString, "ChapterString");
+            EndDisplay(f.display);
+            break;
         case fkEdition:
+            Require(f, kAtomSeen, "ChapterAtom");
             EndEdition(f.edition);
             RenewDuplicateUIDs(f.edition);
             break;
@@ -588,23 +575,61 @@ public:
         m_stack.pop_back();
     }
 
-    void Characters(QStringView text, bool whitespaceOnly)
+    // cdata: the text of a CDATA section, which counts also when it is blank.
+    void Characters(QStringView text, bool whitespaceOnly, bool cdata = false)
     {
         // Blank text between elements is no node of the document.
-        if (Failed() || whitespaceOnly)
+        if (Failed() || (whitespaceOnly && !cdata))
             return;
         TFrame &top = m_stack.back();
         if (top.textOwner >= 0) {
+            // mkvmerge takes a value's first piece of text: a comment, an instruction or a CDATA
+            // section ends it, and a CDATA section is a piece of its own.
+            TFrame &owner = m_stack[size_t(top.textOwner)];
+            if (owner.pieces == kPastFirstPiece || (cdata && owner.pieces == kInFirstPiece)) {
+                owner.pieces = kPastFirstPiece;
+                return;
+            }
             // Most fields are one piece of text, kept by the tree as it is: sized exactly, an
             // appended text would carry spare room.
-            QString &field = m_stack[size_t(top.textOwner)].text;
-            if (field.isEmpty())
-                field = text.toString();
+            if (owner.text.isEmpty())
+                owner.text = text.toString();
             else
-                field += text;
+                owner.text += text;
+            owner.pieces = cdata ? kPastFirstPiece : kInFirstPiece;
         }
         else if (top.kind != fkRoot && top.kind != fkDocument)
             top.comments.clear();
+    }
+
+    // A processing instruction: it ends a value's piece of text.
+    void Instruction()
+    {
+        if (!Failed())
+            EndPiece();
+    }
+
+    // An attribute of the element started last. mkvmerge reads one of an element that holds others
+    // as a child element of its name holding the value, and refuses any on a value but the format
+    // of binary data.
+    void Attribute(QStringView name, QStringView value)
+    {
+        if (Failed())
+            return;
+        const TFrame &top = m_stack.back();
+        if (top.kind == fkSkip || top.kind == fkLeftOut)
+            return; // not looked into
+        if (top.kind >= fkEditionField && top.kind <= fkCommandField) {
+            if (!(top.binary && name == QLatin1String("format")))
+                FailAt(top, RefusedAttributeText(FrameName(top), LineOf(top), name));
+            return;
+        }
+        const qint64 where = top.where;
+        m_inAttribute = true;
+        StartElement(name, xbfBase64, where);
+        m_inAttribute = false;
+        Characters(value, false);
+        EndElement();
     }
 
     void Comment(const QString &text)
@@ -620,6 +645,8 @@ public:
             m_fileComment += text;
         } else if (top.textOwner < 0) {
             top.comments.append(text);
+        } else {
+            EndPiece();
         }
     }
 
@@ -645,6 +672,8 @@ private:
     // The children of each kind below, as the tables further down list them; a field is also
     // the bit of its parent's seen.
     enum { efUID, efHidden, efDefault, efOrdered, efDisplay };
+    enum { kAtomSeen = 31 }; // the bit of seen for a chapter beneath an edition
+    enum : quint8 { kNoPiece, kInFirstPiece, kPastFirstPiece };
     enum { afUID, afStringUID, afStart, afEnd, afHidden, afEnabled, afSegmentUID,
            afSegmentEditionUID, afPhysicalEquiv, afSkipType, afTrack };
     enum { dfString, dfLanguage, dfCountry, dfIETF };
@@ -662,6 +691,7 @@ private:
         quint32 seen = 0;   // fields already taken (the first one counts)
         TXmlBinaryForm form = xbfBase64; // of a binary field
         bool binary = false; // read by form when it ends
+        quint8 pieces = kNoPiece; // of a value's text
         bool legacyGiven = false;
         qint64 where = 0;   // of a field's start tag
         QString format;     // of a binary field whose attribute names no form
@@ -785,13 +815,13 @@ private:
             const quint8 rules = fields[i].rules;
             if ((rules & kOnce) && !Once(int(i), p, name))
                 return;
+            m_stack[size_t(p)].seen |= 1u << i;
             if (rules & kLeftOut) {
                 LeaveOut(child, name);
                 return;
             }
             child.kind = kind;
             child.field = int(i);
-            child.where = m_where;
             if (rules & kBinary)
                 child.SetBinary(form, format);
             return;
@@ -805,8 +835,18 @@ private:
     {
         if (IsXmlVoidElement(name))
             child.kind = fkSkip;
+        else if (m_inAttribute)
+            Fail(AttributeNoChildText(name, Line(), FrameName(m_stack[size_t(p)])));
         else
             Fail(NoValidChildText(name, Line(), FrameName(m_stack[size_t(p)])));
+    }
+
+    // What stands after the first piece of a value's text is not the value's.
+    void EndPiece()
+    {
+        const TFrame &top = m_stack.back();
+        if (top.textOwner >= 0 && m_stack[size_t(top.textOwner)].pieces == kInFirstPiece)
+            m_stack[size_t(top.textOwner)].pieces = kPastFirstPiece;
     }
 
     // An element mkvmerge takes that the tree has no place for: passed over, and the load says so.
@@ -837,6 +877,7 @@ private:
 
     void StartAtom(TFrame &child, int p)
     {
+        m_stack[size_t(p)].seen |= 1u << kAtomSeen;
         if (++m_atomCount > MaxChapters) {
             Fail(TooManyChaptersText());
             return;
@@ -862,11 +903,19 @@ private:
         child.command = nullptr;
     }
 
-    // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
-    // zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
-    static QString MuxableUID(const QString &text) { return MuxableUIDText(text); }
-
     qint64 Line() const { return m_lineOf ? m_lineOf(m_where) : m_where; }
+    qint64 LineOf(const TFrame &f) const { return m_lineOf ? m_lineOf(f.where) : f.where; }
+    void FailAt(const TFrame &f, const QString &message)
+    {
+        m_where = f.where;
+        Fail(message);
+    }
+    // A child mkvmerge requires (by its bit of seen) at the end of the element that lacks it.
+    void Require(const TFrame &f, int bit, const char *child)
+    {
+        if (!(f.seen & (1u << bit)))
+            FailAt(f, MissingChildText(FrameName(f), LineOf(f), QLatin1StringView(child)));
+    }
 
     // The field's text turned into the hex text the tree keeps; false (the reading failed, as
     // mkvmerge refuses the file) when it is none in its form.
@@ -883,31 +932,50 @@ private:
         return true;
     }
 
-    // A UID mkvmerge would refuse, replaced by the one made for the element: counted for the note.
-    void Replaced(const TFrame &f, QLatin1StringView element)
+    // The field's value as mkvmerge reads it; false, the reading failed, for a text it refuses.
+    bool Flag(const TFrame &f, bool &flag)
     {
-        if (m_replacedUIDs++ == 0) {
-            m_firstReplaced = element;
-            m_firstReplacedLine = m_lineOf ? m_lineOf(f.where) : f.where;
+        const std::optional<bool> value = MkvmergeFlag(f.text);
+        if (value) {
+            flag = *value;
+            return true;
         }
+        FailAt(f, NoFlagText(FrameName(f), LineOf(f), f.text));
+        return false;
+    }
+    bool UID(const TFrame &f, QString &uid)
+    {
+        const std::optional<quint64> value = MkvmergeUID(f.text);
+        if (value) {
+            uid = NumberText(f.text, *value);
+            return true;
+        }
+        FailAt(f, NoUIDText(FrameName(f), LineOf(f), f.text));
+        return false;
+    }
+    bool Unsigned(const TFrame &f, QString &number)
+    {
+        const std::optional<quint64> value = MkvmergeUnsigned(f.text);
+        if (value) {
+            number = NumberText(f.text, *value);
+            return true;
+        }
+        FailAt(f, NoUnsignedText(FrameName(f), LineOf(f), f.text));
+        return false;
+    }
+    // Most numbers stand as the writer writes them: kept shared, not copied.
+    static QString NumberText(const QString &text, quint64 value)
+    {
+        return IsValidUIDText(text) || text == QLatin1String("0") ? text : QString::number(value);
     }
 
     void EndEditionField(TFrame &f)
     {
         switch (f.field) {
-        case efUID: {
-            // An empty element empties the UID (the element is then left out and the muxer
-            // makes one); any other text that is no UID keeps the generated one.
-            const QString uid = MuxableUID(f.text);
-            if (!uid.isEmpty() || f.text.trimmed().isEmpty())
-                f.edition->EditionUID = uid;
-            else
-                Replaced(f, QLatin1StringView("EditionUID"));
-            break;
-        }
-        case efHidden: f.edition->FlagHidden = XmlTextToBool(f.text, false); break;
-        case efDefault: f.edition->FlagDefault = XmlTextToBool(f.text, false); break;
-        case efOrdered: f.edition->FlagOrdered = XmlTextToBool(f.text, false); break;
+        case efUID: UID(f, f.edition->EditionUID); break;
+        case efHidden: Flag(f, f.edition->FlagHidden); break;
+        case efDefault: Flag(f, f.edition->FlagDefault); break;
+        case efOrdered: Flag(f, f.edition->FlagOrdered); break;
         }
     }
 
@@ -915,30 +983,18 @@ private:
     {
         TChapterAtom *atom = f.atom;
         switch (f.field) {
-        case afUID: {
-            // An empty or unusable element keeps the generated UID: written back as it stands,
-            // the muxer would refuse the whole file.
-            const QString uid = MuxableUID(f.text);
-            if (!uid.isEmpty())
-                atom->ChapterUID = uid;
-            else if (!f.text.trimmed().isEmpty())
-                Replaced(f, QLatin1StringView("ChapterUID"));
-            break;
-        }
+        case afUID: UID(f, atom->ChapterUID); break;
         case afStringUID: atom->ChapterStringUID = f.text; break;
-        case afStart: ReadTime(atom, f.text, false); break;
-        case afEnd: ReadTime(atom, f.text, true); break;
-        case afHidden: atom->FlagHidden = XmlTextToBool(f.text, false); break;
-        case afEnabled: atom->FlagEnabled = XmlTextToBool(f.text, true); break;
-        case afSegmentUID: atom->SegmentUID = f.text; break;
-        case afSegmentEditionUID: {
-            // Read as the muxer reads it; a text that is no UID stays as it is, and the check
-            // before any write names it.
-            const QString uid = MuxableUID(f.text);
-            atom->SegmentEditionUID = uid.isEmpty() ? f.text : uid;
+        case afStart:
+        case afEnd:
+            if (!ReadTime(atom, f.text, f.field == afEnd))
+                FailAt(f, NoTimeText(FrameName(f), LineOf(f), f.text));
             break;
-        }
-        case afPhysicalEquiv: atom->PhysicalEquiv = f.text; break;
+        case afHidden: Flag(f, atom->FlagHidden); break;
+        case afEnabled: Flag(f, atom->FlagEnabled); break;
+        case afSegmentUID: atom->SegmentUID = f.text; break;
+        case afSegmentEditionUID: UID(f, atom->SegmentEditionUID); break;
+        case afPhysicalEquiv: Unsigned(f, atom->PhysicalEquiv); break;
         }
     }
 
@@ -1044,31 +1100,9 @@ private:
         }
     }
 
-    // Within an edition the muxer merges the chapters of one UID into the first of them: every
-    // later one (in file order, nested ones included) gets a UID of its own.
     void RenewDuplicateUIDs(TEditionEntry *edition)
     {
-        // Every UID here is a muxable decimal number (the file's or one made), looked up as
-        // a number: a set of texts hashes each one and compares characters far apart in memory.
-        QSet<quint64> used;
-        used.reserve(m_editionAtoms);
-        std::vector<TChapterAtom *> pending;
-        for (qsizetype i = edition->Atoms.Count() - 1; i >= 0; --i)
-            pending.push_back(edition->Atoms.At(int(i)));
-        while (!pending.empty()) {
-            TChapterAtom *atom = pending.back();
-            pending.pop_back();
-            quint64 number = atom->ChapterUID.toULongLong();
-            if (used.contains(number)) {
-                do
-                    atom->ChapterUID = GenerateChapterUID(m_options);
-                while (used.contains(number = atom->ChapterUID.toULongLong()));
-                ++m_renewedUIDs;
-            }
-            used.insert(number);
-            for (qsizetype i = atom->Atoms.Count() - 1; i >= 0; --i)
-                pending.push_back(atom->Atoms.At(int(i)));
-        }
+        m_renewedUIDs += RenewDuplicateChapterUIDs(*edition, m_options, m_editionAtoms);
     }
 
     TMkChapters m_tree;
@@ -1084,14 +1118,10 @@ private:
     bool m_rootIsChapters = false;
     bool m_rootHasEdition = false;
     int m_depth = 0; // of the element started last, the root's 1
+    bool m_inAttribute = false; // an attribute read as a child element
     int m_atomCount = 0;
     int m_editionAtoms = 0; // in the edition being read, nested ones included
     int m_renewedUIDs = 0;
-    int m_droppedTracks = 0;
-    int m_droppedTrackSets = 0;
-    int m_replacedUIDs = 0;
-    QLatin1StringView m_firstReplaced;
-    qint64 m_firstReplacedLine = 0;
     int m_leftOut = 0; // elements mkvmerge takes that the tree cannot keep
     QString m_firstLeftOut;
     qint64 m_firstLeftOutLine = 0;
@@ -1360,6 +1390,7 @@ private:
             return false;
         QByteArrayView format;
         QVarLengthArray<QByteArrayView, 4> attributes;
+        QVarLengthArray<QByteArrayView, 4> values;
         for (;;) {
             const qsizetype before = m_pos;
             SkipSpace();
@@ -1398,8 +1429,9 @@ private:
             }
             if (m_pos >= m_n || LongerThanXmlText(QByteArrayView(m_d + start, m_pos - start), m_limits.TextLength))
                 return false;
+            values.append(QByteArrayView(m_d + start, m_pos - start));
             if (attribute == "format")
-                format = QByteArrayView(m_d + start, m_pos - start);
+                format = values.back();
             ++m_pos;
         }
         const bool empty = m_d[m_pos] == '/';
@@ -1414,12 +1446,18 @@ private:
         m_runStart = m_pos;
         m_nodes += 1 + attributes.size();
         m_depth = std::max(m_depth, int(m_open.size()) + 1);
+        // Past a limit the stream reader reads it: nothing more is built that is then thrown away
+        // (the gate's markup pass may not have run before).
+        if (m_depth > m_limits.Depth || m_nodes > m_limits.Nodes)
+            return false;
         // Names are ASCII; the buffer keeps its size from name to name.
         m_name.resize(size_t(name.size()));
         std::copy(name.begin(), name.end(), m_name.begin());
         const QStringView wide(m_name.data(), qsizetype(m_name.size()));
         const QString formatText = QString::fromUtf8(format);
         m_reader.StartElement(wide, XmlBinaryFormOf(formatText), m_pos, formatText);
+        for (qsizetype i = 0; i < attributes.size(); ++i)
+            m_reader.Attribute(QString::fromLatin1(attributes[i]), QString::fromUtf8(values[i]));
         if (empty)
             m_reader.EndElement();
         else
@@ -1609,7 +1647,8 @@ private:
 };
 
 // Walks on past a failure, as the stream routes read on: the kind of the file still counts.
-void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
+// defaults: the attributes the document type gives, which mkvmerge does not see.
+void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader, const TDeclaredDefaults &defaults)
 {
     for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
         switch (n.nodeType()) {
@@ -1618,18 +1657,25 @@ void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
             const QString name = e.tagName();
             const QString format = IsBinaryChapterElement(name) ? e.attribute(QStringLiteral("format")) : QString();
             reader.StartElement(name, XmlBinaryFormOf(format), e.lineNumber(), format);
-            WalkDocument(n, reader);
+            const QDomNamedNodeMap attributes = e.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomNode attribute = attributes.item(i);
+                if (!defaults.Has(name, attribute.nodeName()))
+                    reader.Attribute(attribute.nodeName(), attribute.nodeValue());
+            }
+            WalkDocument(n, reader, defaults);
             reader.EndElement();
             break;
         }
         case QDomNode::TextNode:
         case QDomNode::CDATASectionNode: {
             const QString text = n.nodeValue();
-            reader.Characters(text, text.trimmed().isEmpty());
+            reader.Characters(text, text.trimmed().isEmpty(), n.nodeType() == QDomNode::CDATASectionNode);
             break;
         }
         case QDomNode::CommentNode: reader.Comment(n.nodeValue()); break;
-        case QDomNode::EntityReferenceNode: WalkDocument(n, reader); break;
+        case QDomNode::ProcessingInstructionNode: reader.Instruction(); break;
+        case QDomNode::EntityReferenceNode: WalkDocument(n, reader, defaults); break;
         default: break;
         }
     }
@@ -1649,20 +1695,25 @@ bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &
         case QXmlStreamReader::StartElement: {
             // As written: a prefixed name is another element than the one without it.
             const QStringView name = xml.qualifiedName();
-            // Only these elements' attribute is ever looked at.
-            const QXmlStreamAttributes attributes =
-                IsBinaryChapterElement(name) ? xml.attributes() : QXmlStreamAttributes();
-            const QStringView format = attributes.value(QLatin1StringView("format"));
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView format =
+                IsBinaryChapterElement(name) ? attributes.value(QLatin1StringView("format")) : QStringView();
             reader.StartElement(name, XmlBinaryFormOf(format), xml.lineNumber(), format);
+            for (const QXmlStreamAttribute &attribute : attributes)
+                if (!attribute.isDefault()) // from the document type, which mkvmerge does not read
+                    reader.Attribute(attribute.qualifiedName(), attribute.value());
             break;
         }
         case QXmlStreamReader::EndElement: reader.EndElement(); break;
         case QXmlStreamReader::Characters:
             // Like the document parser: a text of blanks only, however written, is no text.
-            if (!xml.isWhitespace() && !xml.text().trimmed().isEmpty())
+            if (xml.isCDATA())
+                reader.Characters(xml.text(), xml.text().trimmed().isEmpty(), true);
+            else if (!xml.isWhitespace() && !xml.text().trimmed().isEmpty())
                 reader.Characters(xml.text(), false);
             break;
         case QXmlStreamReader::Comment: reader.Comment(xml.text().toString()); break;
+        case QXmlStreamReader::ProcessingInstruction: reader.Instruction(); break;
         default: break;
         }
     }
@@ -1697,54 +1748,42 @@ std::unique_ptr<TChaptersXmlReader> NewReader(const TChapterEditOptions &options
     return std::make_unique<TChaptersXmlReader>(options);
 }
 
-bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &errorText)
-{
-    QByteArray bytes;
-    if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
-        return false;
-    QString message;
-    if (!ParseXmlDocument(std::move(bytes), document, message)) {
-        errorText = QStringLiteral("\"%1\": %2").arg(fileName, message);
-        return false;
-    }
-    return true;
-}
-
-// level: that of the chapters below parent. false with the message when they nest deeper than
-// every other route reads.
-bool CollectNames(const QDomElement &parent, QStringList &names, int level, QString &errorText)
-{
-    for (QDomElement atom = parent.firstChildElement(QStringLiteral("ChapterAtom"));
-         !atom.isNull(); atom = atom.nextSiblingElement(QStringLiteral("ChapterAtom"))) {
-        if (level > MaxChapterNesting) {
-            errorText = NestedTooDeepText(true, atom.lineNumber());
-            return false;
-        }
-        for (QDomElement display = atom.firstChildElement(QStringLiteral("ChapterDisplay"));
-             !display.isNull();
-             display = display.nextSiblingElement(QStringLiteral("ChapterDisplay"))) {
-            for (QDomElement s = display.firstChildElement(QStringLiteral("ChapterString"));
-                 !s.isNull(); s = s.nextSiblingElement(QStringLiteral("ChapterString"))) {
-                const QString name = s.text();
-                if (!name.isEmpty())
-                    names.append(name);
-            }
-        }
-        if (!CollectNames(atom, names, level + 1, errorText))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString MuxableTrackUID(const QString &text) { return MuxableUIDText(text); }
 
-QString ExtraChapterTrackNote(int count)
+int RenewDuplicateChapterUIDs(TEditionEntry &edition, const TChapterEditOptions &options, int atoms)
 {
-    return OwnText(QStringLiteral("%1 further ChapterTrack elements were left out: a chapter holds one, mkvmerge "
-                                  "refuses more."))
-        .arg(count);
+    // Every UID here is a muxable decimal number (the file's or one made), looked up as a number:
+    // a set of texts hashes each one and compares characters far apart in memory.
+    int renewed = 0;
+    QSet<quint64> used;
+    used.reserve(atoms);
+    std::vector<TChapterAtom *> pending;
+    for (qsizetype i = edition.Atoms.Count() - 1; i >= 0; --i)
+        pending.push_back(edition.Atoms.At(int(i)));
+    while (!pending.empty()) {
+        TChapterAtom *atom = pending.back();
+        pending.pop_back();
+        quint64 number = atom->ChapterUID.toULongLong();
+        if (used.contains(number)) {
+            do
+                atom->ChapterUID = GenerateChapterUID(options);
+            while (used.contains(number = atom->ChapterUID.toULongLong()));
+            ++renewed;
+        }
+        used.insert(number);
+        for (qsizetype i = atom->Atoms.Count() - 1; i >= 0; --i)
+            pending.push_back(atom->Atoms.At(int(i)));
+    }
+    return renewed;
+}
+
+QString RenewedChapterUIDsNote(int count)
+{
+    if (count == 1)
+        return OwnText(QStringLiteral("1 chapter got a new UID: its ChapterUID was used before in the edition."));
+    return OwnText(QStringLiteral("%1 chapters got new UIDs: their ChapterUIDs were used before in the edition.")).arg(count);
 }
 
 // =============================================================================================
@@ -1792,20 +1831,6 @@ QString XmlSafeText(const QString &text)
     return out;
 }
 
-bool XmlTextToBool(const QString &text, bool def)
-{
-    const QString t = text.trimmed();
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (ok)
-        return n != 0;
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return def;
-}
-
 bool IsChaptersXml(const QDomDocument &document)
 {
     const QDomElement root = document.documentElement();
@@ -1830,6 +1855,7 @@ struct TChaptersRootSink
             rootHasEdition = true;
     }
     void EndElement() { --depth; }
+    void Attribute(QStringView, QStringView) {}
     void Characters(QStringView, bool) {}
     void Comment(const QString &) {}
 };
@@ -1947,8 +1973,8 @@ void TakeRead(TChaptersXmlReader &reader, TMkChapters &read, QString &failure)
 }
 
 // Reads what the gate let through: with quick, by the quick tokenizer where it takes the whole
-// input within the limits of the shape check; otherwise (or then) by the shape check and the
-// stream reader. false with the message when either refuses it.
+// input within the limits of the shape check; otherwise (or then) by the shape check (after the
+// gate's markup pass, where that waited) and the stream reader. false with the message when either refuses it.
 bool ReadChecked(TXmlInput &input, TChaptersXmlReader &reader, QString &error, const QString &fileName, bool quick,
                  const TXmlLimits &limits = {})
 {
@@ -1975,7 +2001,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
     if (document && !document->isNull()) {
         ReadInto(chapters, errorText, append, skipCheck, false, options,
                  [&](TChaptersXmlReader &reader, QString &) {
-                     WalkDocument(*document, reader);
+                     WalkDocument(*document, reader, TDeclaredDefaults(*document));
                      return true;
                  });
         document.reset();
@@ -1987,10 +2013,11 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
                  const THeapReserve room(TreeBytes(bytes.size()));
-                 // The gate first, as on every route: the same file says the same everywhere.
+                 // The gate first, as on every route: the same file says the same everywhere. Its
+                 // markup pass only where the quick tokenizer, which keeps its limits, gives up.
                  QString refused;
                  TXmlInput input;
-                 if (!OpenXml(std::move(bytes), input, refused)) {
+                 if (!OpenXmlDeferred(std::move(bytes), input, refused)) {
                      error = QStringLiteral("\"%1\": %2").arg(fileName, refused);
                      return false;
                  }
@@ -2004,7 +2031,7 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
     // Through the gate and the limits of a file; a text the reader refuses leaves nothing.
     ReadInto(chapters, errorText, append, true, true, options, [&](TChaptersXmlReader &reader, QString &error) {
         TXmlInput input;
-        if (!OpenXmlText(text, input, error, limits))
+        if (!OpenXmlTextDeferred(text, input, error, limits))
             return false;
         const THeapReserve room(TreeBytes(input.Utf8().size()));
         return ReadChecked(input, reader, error, QString(), true, limits);
@@ -2187,27 +2214,26 @@ bool SaveChaptersXmlText(TMkChapters &chapters, QString &text)
 
 void LoadChapterNamesXml(QString &errorText, const QString &fileName, QStringList &names)
 {
-    errorText.clear();
     if (!names.isEmpty())
         names.clear();
-    QDomDocument document;
-    if (!ParseXmlFile(fileName, document, errorText))
+    // Read as every route reads the file: the same names, the same refusals.
+    TMkChapters chapters{TMkChapters::TScratch{}};
+    LoadChaptersXml(chapters, errorText, fileName, false);
+    if (!errorText.isEmpty())
         return;
-    // The names are collected by a walk that recurses once per chapter level.
-    if (XmlElementDepth(document) > kMaxElementDepth) {
-        errorText = OwnText(QStringLiteral("\"%1\": elements nested deeper than %2 levels")).arg(fileName).arg(kMaxElementDepth);
-        return;
-    }
-    if (!IsChaptersXml(document)) {
-        errorText = kInvalid;
-        return;
-    }
-    const QDomElement root = document.documentElement();
-    for (QDomElement edition = root.firstChildElement(QStringLiteral("EditionEntry"));
-         !edition.isNull(); edition = edition.nextSiblingElement(QStringLiteral("EditionEntry"))) {
-        if (!CollectNames(edition, names, 1, errorText)) {
-            names.clear();
-            return;
+    // Each chapter's own names before those of its nested ones, without recursion.
+    std::vector<const TChapterAtom *> pending;
+    for (const TEditionEntry *edition : chapters.Editions) {
+        for (qsizetype i = edition->Atoms.Count() - 1; i >= 0; --i)
+            pending.push_back(edition->Atoms.At(int(i)));
+        while (!pending.empty()) {
+            const TChapterAtom *atom = pending.back();
+            pending.pop_back();
+            for (const TChapterDisplay *display : atom->Displays)
+                if (!display->ChapterString.isEmpty())
+                    names.append(display->ChapterString);
+            for (qsizetype i = atom->Atoms.Count() - 1; i >= 0; --i)
+                pending.push_back(atom->Atoms.At(int(i)));
         }
     }
 }

@@ -125,12 +125,13 @@ QString SafeXmlCommentText(const QString &text);
 // surrogates, U+FFFE and U+FFFF), so that a written file always parses.
 QString XmlSafeText(const QString &text);
 
-// A Boolean element text: a number (any value but 0 is true) or true/false in any letter case;
-// anything else gives def.
-bool XmlTextToBool(const QString &text, bool def);
 // A ChapterTrackNumber as the writer writes it and mkvmerge takes it: blanks and tabs around it
 // and leading zeros do not count (MkvmergeUnsigned). Empty for an empty text (the writer leaves it out) and for a text
 // that is no track UID (then refused before a save, left out with a note when read).
 QString MuxableTrackUID(const QString &text);
-// The note for ChapterTrack elements left out after a chapter's first (count of them).
-QString ExtraChapterTrackNote(int count);
+// Within an edition mkvmerge merges the chapters of one UID into the first of them: every later
+// one (in file order, nested ones included) gets a UID of its own, made by options. atoms: how
+// many the edition holds, when known. The count renewed.
+int RenewDuplicateChapterUIDs(TEditionEntry &edition, const TChapterEditOptions &options = {}, int atoms = 0);
+// The note of a load that renewed count UIDs so.
+QString RenewedChapterUIDsNote(int count);

@@ -460,7 +460,7 @@ void DumpSimpleTag(const TSimpleTagClass *simple, const QString &prefix, QString
         + (simple->IsString ? QStringLiteral("String") : QStringLiteral("Binary"))
         + QLatin1Char('=') + simple->Value + QStringLiteral(", LanguageIETF=")
         + simple->TagLanguageIETF + QStringLiteral(", Default=")
-        + (simple->DefaultLanguage ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
+        + QString::number(simple->DefaultLanguage) + QLatin1Char('\n');
     for (int c = 0; c < simple->Count(); ++c)
         DumpSimpleTag(simple->GetChild(c), prefix + QLatin1Char('+'), text);
 }

@@ -89,7 +89,9 @@ public:
 
     QString Name;
     QString TagLanguageIETF; // the one language kept; the legacy code exists only in the XML
-    bool DefaultLanguage = false;
+    // TagDefault as the file holds it: 0 or 1, and any other number mkvmerge keeps; the editor
+    // shows anything but 0 as set.
+    quint64 DefaultLanguage = 0;
     QString Value;           // the string, or the hexadecimal text of a binary value
     bool IsString = true;    // false: Binary
 

@@ -150,7 +150,8 @@ public:
 
     // The kind of the child named name (as written); false with the message when mkvmerge
     // refuses it here.
-    bool Take(QStringView name, qint64 line, TTagsChild &kind, QString &refusal)
+    // attribute: the child is an attribute of the parent, which mkvmerge reads as a child element.
+    bool Take(QStringView name, qint64 line, TTagsChild &kind, QString &refusal, bool attribute = false)
     {
         const QStringView shortName = ShortTagsName(name);
         if (!KindOf(shortName, kind)) {
@@ -163,7 +164,8 @@ public:
                                                    "cannot keep; the file is not read, so that a save loses nothing."))
                                 .arg(name.toString())
                                 .arg(line)
-                          : NoValidChildText(name, line, ParentName(m_parent));
+                          : attribute ? AttributeNoChildText(name, line, ParentName(m_parent))
+                                      : NoValidChildText(name, line, ParentName(m_parent));
             return false;
         }
         const quint32 bit = 1u << kind;
@@ -236,54 +238,6 @@ private:
     quint32 m_seen = 0;
 };
 
-// The element of a value (of kind) holds text only: the message for the first element in it,
-// or none.
-QString ElementInValueText(const QDomElement &value, TTagsChild kind)
-{
-    const QDomElement child = value.firstChildElement();
-    return child.isNull() ? QString()
-                          : NoValidChildText(child.tagName(), child.lineNumber(), TTagsChildren::KindName(kind));
-}
-
-// Moves child (an element or null) on to the first sibling from it that is not padding, its kind
-// taken in its place: false at the end (child null), or with child left on the element mkvmerge
-// refuses there (errorText says).
-bool TakeChild(TTagsChildren &place, QDomElement &child, TTagsChild &kind, QString &errorText)
-{
-    for (; !child.isNull(); child = child.nextSiblingElement()) {
-        if (!place.Take(child.tagName(), child.lineNumber(), kind, errorText))
-            return false;
-        if (kind != tcVoid)
-            return true;
-    }
-    return false;
-}
-
-bool ReadTargets(const QDomElement &element, TTargetsClass *targets, QString &errorText)
-{
-    TTagsChildren children(tpTargets);
-    TTagsChild kind = tcVoid;
-    QDomElement child = element.firstChildElement();
-    for (; TakeChild(children, child, kind, errorText); child = child.nextSiblingElement()) {
-        const QString tagName = child.tagName();
-        errorText = ElementInValueText(child, kind);
-        if (!errorText.isEmpty())
-            return false;
-        TUIDType uid = utTrack;
-        if (kind == tcTargetTypeValue) {
-            if (!TargetTypeValueOf(child.text(), targets->TargetTypeValue)) {
-                errorText = NoTargetTypeValueText(tagName, child.lineNumber());
-                return false;
-            }
-        } else if (kind == tcTargetType) {
-            targets->TargetType = child.text();
-        } else if (TargetUIDKind(tagName, uid)) {
-            targets->AppendTarget(uid, child.text());
-        }
-    }
-    return child.isNull();
-}
-
 // A Binary element's text as the hex text the tree keeps, read in the form its format attribute
 // names; false with the message when mkvmerge would refuse it.
 bool ReadBinaryValue(QStringView element, const QString &text, QStringView format, qint64 line, QString &value,
@@ -296,85 +250,260 @@ bool ReadBinaryValue(QStringView element, const QString &text, QStringView forma
     return false;
 }
 
-// level: that of the simple tag (1 for those of a tag), nesting the deepest level taken. false
-// with the message in errorText.
-bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, int nesting, QString &errorText)
+// What the reading of a simple tag gathers besides its fields in the tree.
+struct TSimpleRead
 {
-    if (level > nesting) {
-        errorText = NestedTooDeepText(false, element.lineNumber());
+    QString legacy;
+    bool hasLegacy = false, hasIETF = false, hasName = false, hasValue = false;
+    qint64 legacyLine = 0, ietfLine = 0;
+};
+
+bool IsValueKind(TTagsChild kind)
+{
+    return kind == tcTargetTypeValue || kind == tcTargetType || kind == tcUID || kind == tcName || kind == tcString
+        || kind == tcBinary || kind == tcIETF || kind == tcLegacy || kind == tcDefault;
+}
+
+// A value of Targets (element as written, its line, the text mkvmerge takes): into targets; false
+// with the message when mkvmerge refuses it.
+bool TakeTargetsValue(TTargetsClass *targets, TTagsChild kind, QStringView element, qint64 line, const QString &text,
+                      QString &errorText)
+{
+    TUIDType uid = utTrack;
+    if (kind == tcTargetTypeValue) {
+        if (!TargetTypeValueOf(text, targets->TargetTypeValue)) {
+            errorText = NoTargetTypeValueText(element, line);
+            return false;
+        }
+    } else if (kind == tcTargetType) {
+        targets->TargetType = text;
+    } else if (TargetUIDKind(element, uid)) {
+        // Any number mkvmerge reads, 0 included; written as it writes it.
+        const std::optional<quint64> number = MkvmergeUnsigned(text);
+        if (!number) {
+            errorText = NoUnsignedText(element, line, text);
+            return false;
+        }
+        targets->AppendTarget(uid, QString::number(*number));
+    }
+    return true;
+}
+
+// A value of a simple tag: into simple and read; false with the message when mkvmerge refuses it.
+bool TakeSimpleValue(TSimpleTagClass *simple, TSimpleRead &read, TTagsChild kind, QStringView element, qint64 line,
+                     const QString &text, QStringView format, QString &errorText)
+{
+    switch (kind) {
+    case tcName:
+        simple->Name = text;
+        read.hasName = true;
+        break;
+    case tcString:
+        simple->Value = text;
+        simple->IsString = true;
+        read.hasValue = true;
+        break;
+    case tcBinary:
+        if (!ReadBinaryValue(element, text, format, line, simple->Value, errorText))
+            return false;
+        simple->IsString = false;
+        read.hasValue = true;
+        break;
+    case tcIETF:
+        simple->TagLanguageIETF = text;
+        read.hasIETF = true;
+        read.ietfLine = line;
+        break;
+    case tcLegacy:
+        read.legacy = text;
+        read.hasLegacy = true;
+        read.legacyLine = line;
+        break;
+    case tcDefault: {
+        // The file format's name is a flag to mkvmerge; the short one any number, which it keeps.
+        const std::optional<quint64> number = MkvmergeUnsigned(text);
+        const bool flag = element == QLatin1String("TagDefault");
+        if (!number || (flag && *number > 1)) {
+            errorText = flag ? NoFlagText(element, line, text) : NoUnsignedText(element, line, text);
+            return false;
+        }
+        simple->DefaultLanguage = *number;
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+// The end of a simple tag (its line): what mkvmerge requires of it, then its language.
+bool EndSimple(TSimpleTagClass *simple, const TSimpleRead &read, qint64 line, QString &errorText)
+{
+    if (!read.hasName) {
+        errorText = MissingChildText(u"Simple", line, u"Name");
         return false;
     }
-    QString legacy;
-    bool hasLegacy = false, hasIETF = false;
-    qint64 legacyLine = 0, ietfLine = 0;
-    // Matroska's default is 1, and mkvextract leaves the element out when it is 1: absent must
-    // not turn into "not default" on the next save.
-    simple->DefaultLanguage = true;
-    TTagsChildren children(tpSimple);
-    TTagsChild kind = tcVoid;
-    QDomElement child = element.firstChildElement();
-    for (; TakeChild(children, child, kind, errorText); child = child.nextSiblingElement()) {
-        const QString tagName = child.tagName();
-        if (kind == tcSimple) {
-            if (!ReadSimple(child, simple->AppendChild(), level + 1, nesting, errorText))
-                return false;
-            continue;
+    if (!read.hasValue) {
+        errorText = OwnText(QStringLiteral("<Simple> in line %1 holds neither <String> nor <Binary>; mkvmerge refuses "
+                                           "such a file."))
+                        .arg(line);
+        return false;
+    }
+    return SettleLanguage(simple, read.hasIETF, read.ietfLine, read.hasLegacy, read.legacy, read.legacyLine,
+                          errorText);
+}
+
+// ---- the document route
+
+// A child of an element as mkvmerge takes it: an element, or an attribute of an element that
+// holds others (read as a child of its name holding the value).
+struct TDomChild
+{
+    QString name;
+    qint64 line = 0;
+    QDomElement element; // null for an attribute
+    QString value;       // of an attribute
+};
+
+// The first piece of a value's text, as mkvmerge takes it: a comment, an instruction or a CDATA
+// section ends it, a CDATA section is a piece of its own, and blank text on its own is none.
+QString FirstTextPiece(const QDomNode &value)
+{
+    QString text;
+    bool in = false;
+    for (QDomNode n = value.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        switch (n.nodeType()) {
+        case QDomNode::TextNode: {
+            const QString piece = n.nodeValue();
+            if (!in && piece.trimmed().isEmpty())
+                break;
+            text += piece;
+            in = true;
+            break;
         }
-        errorText = ElementInValueText(child, kind);
-        if (!errorText.isEmpty())
-            return false;
-        switch (kind) {
-        case tcName: simple->Name = child.text(); break;
-        case tcString:
-            simple->Value = child.text();
-            simple->IsString = true;
+        case QDomNode::EntityReferenceNode:
+            for (QDomNode part = n.firstChild(); !part.isNull(); part = part.nextSibling())
+                text += part.nodeValue();
+            in = true;
             break;
-        case tcBinary:
-            if (!ReadBinaryValue(tagName, child.text(), child.attribute(QStringLiteral("format")), child.lineNumber(),
-                                 simple->Value, errorText))
-                return false;
-            simple->IsString = false;
+        case QDomNode::CDATASectionNode: return in ? text : n.nodeValue();
+        case QDomNode::CommentNode:
+        case QDomNode::ProcessingInstructionNode:
+            if (in)
+                return text;
             break;
-        case tcIETF:
-            simple->TagLanguageIETF = child.text();
-            hasIETF = true;
-            ietfLine = child.lineNumber();
-            break;
-        case tcLegacy:
-            legacy = child.text();
-            hasLegacy = true;
-            legacyLine = child.lineNumber();
-            break;
-        case tcDefault: simple->DefaultLanguage = XmlTextToBool(child.text(), true); break;
         default: break;
         }
     }
-    if (!child.isNull())
+    return text;
+}
+
+// The children of parent in their places: its attributes first, then its elements, each taken
+// by place (the padding passed over) and handed to take with its kind; a value's text is its
+// first piece. false with the message when mkvmerge refuses one or take fails.
+// defaults: the attributes the document type gives, which mkvmerge does not see.
+template <class Take>
+bool ReadDomChildren(const QDomElement &parent, const TDeclaredDefaults &defaults, TTagsChildren &place,
+                     QString &errorText, Take &&take)
+{
+    TTagsChild kind = tcVoid;
+    const QDomNamedNodeMap attributes = parent.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomNode attribute = attributes.item(i);
+        if (defaults.Has(parent.tagName(), attribute.nodeName()))
+            continue;
+        TDomChild child{attribute.nodeName(), parent.lineNumber(), QDomElement(), attribute.nodeValue()};
+        if (!place.Take(child.name, child.line, kind, errorText, true))
+            return false;
+        if (kind != tcVoid && !take(kind, child, child.value))
+            return false;
+    }
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        TDomChild child{e.tagName(), e.lineNumber(), e, QString()};
+        if (!place.Take(child.name, child.line, kind, errorText))
+            return false;
+        if (kind == tcVoid)
+            continue;
+        if (IsValueKind(kind)) {
+            // A value's element holds text only, and no attribute but the format of binary data.
+            if (const QDomElement inner = e.firstChildElement(); !inner.isNull()) {
+                errorText = NoValidChildText(inner.tagName(), inner.lineNumber(), TTagsChildren::KindName(kind));
+                return false;
+            }
+            const QDomNamedNodeMap own = e.attributes();
+            for (int i = 0; i < own.count(); ++i)
+                if (!(kind == tcBinary && own.item(i).nodeName() == QLatin1String("format"))
+                    && !defaults.Has(child.name, own.item(i).nodeName())) {
+                    errorText = RefusedAttributeText(child.name, child.line, own.item(i).nodeName());
+                    return false;
+                }
+        }
+        if (!take(kind, child, IsValueKind(kind) ? FirstTextPiece(e) : QString()))
+            return false;
+    }
+    return true;
+}
+
+bool ReadTargets(const QDomElement &element, const TDeclaredDefaults &defaults, TTargetsClass *targets,
+                 QString &errorText)
+{
+    TTagsChildren children(tpTargets);
+    return ReadDomChildren(element, defaults, children, errorText, [&](TTagsChild kind, const TDomChild &child, const QString &text) {
+        return TakeTargetsValue(targets, kind, child.name, child.line, text, errorText);
+    });
+}
+
+// level: that of the simple tag (1 for those of a tag), nesting the deepest level taken; element
+// null for one made of an attribute (line its line). false with the message in errorText.
+bool ReadSimple(const QDomElement &element, const TDeclaredDefaults &defaults, qint64 line, TSimpleTagClass *simple,
+                int level, int nesting, QString &errorText)
+{
+    if (level > nesting) {
+        errorText = NestedTooDeepText(false, line);
         return false;
-    return SettleLanguage(simple, hasIETF, ietfLine, hasLegacy, legacy, legacyLine, errorText);
+    }
+    // Matroska's default is 1, and mkvextract leaves the element out when it is 1: absent must
+    // not turn into "not default" on the next save.
+    simple->DefaultLanguage = 1;
+    TSimpleRead read;
+    TTagsChildren children(tpSimple);
+    if (!element.isNull()
+        && !ReadDomChildren(element, defaults, children, errorText, [&](TTagsChild kind, const TDomChild &child, const QString &text) {
+               if (kind == tcSimple)
+                   return ReadSimple(child.element, defaults, child.line, simple->AppendChild(), level + 1, nesting,
+                                     errorText);
+               const QString format = kind == tcBinary && !child.element.isNull()
+                                          ? child.element.attribute(QStringLiteral("format"))
+                                          : QString();
+               return TakeSimpleValue(simple, read, kind, child.name, child.line, text, format, errorText);
+           }))
+        return false;
+    return EndSimple(simple, read, line, errorText);
 }
 
 // The tags set of a document that is tags XML; false with the message when the reading refuses
 // it.
-bool ReadTagsDocument(const QDomElement &root, TTagsClass *set, int nesting, QString &errorText)
+bool ReadTagsDocument(const QDomElement &root, const TDeclaredDefaults &defaults, TTagsClass *set, int nesting,
+                      QString &errorText)
 {
     TTagsChildren tags(tpTags);
-    TTagsChild kind = tcVoid;
-    QDomElement tagElement = root.firstChildElement();
-    for (; TakeChild(tags, tagElement, kind, errorText); tagElement = tagElement.nextSiblingElement()) {
+    return ReadDomChildren(root, defaults, tags, errorText, [&](TTagsChild, const TDomChild &tagChild, const QString &) {
         TTagClass *tag = set->AppendTag();
         TTagsChildren children(tpTag);
-        QDomElement child = tagElement.firstChildElement();
-        for (; TakeChild(children, child, kind, errorText); child = child.nextSiblingElement()) {
-            if (kind == tcTargets && !ReadTargets(child, tag->GetTargets(), errorText))
-                return false;
-            if (kind == tcSimple && !ReadSimple(child, tag->AppendSimpleTag(), 1, nesting, errorText))
-                return false;
-        }
-        if (!child.isNull())
+        const bool read = tagChild.element.isNull()
+            || ReadDomChildren(tagChild.element, defaults, children, errorText,
+                               [&](TTagsChild kind, const TDomChild &child, const QString &) {
+                                   if (kind == tcTargets)
+                                       return child.element.isNull()
+                                           || ReadTargets(child.element, defaults, tag->GetTargets(), errorText);
+                                   return ReadSimple(child.element, defaults, child.line, tag->AppendSimpleTag(), 1,
+                                                     nesting, errorText);
+                               });
+        if (read && tag->SimpleTagCount() == 0) {
+            errorText = MissingChildText(u"Tag", tagChild.line, u"Simple");
             return false;
-    }
-    return tagElement.isNull();
+        }
+        return read;
+    });
 }
 
 // One pass over the text with the stream reader, read as the document route reads the
@@ -411,10 +540,14 @@ private:
         auto set = std::make_unique<TTagsClass>();
         if (!Next(QXmlStreamReader::StartElement) || m_xml.qualifiedName() != QLatin1String("Tags"))
             return nullptr;
+        m_child = {m_xml.qualifiedName().toString(), m_xml.lineNumber(), false, QString(), m_xml.attributes()};
+        Enter();
         TTagsChildren tags(tpTags);
         TTagsChild kind = tcVoid;
         while (NextChild(tags, kind)) {
             TTagClass *tag = set->AppendTag();
+            const qint64 tagLine = m_child.line;
+            Enter();
             TTagsChildren children(tpTag);
             while (NextChild(children, kind)) {
                 if (kind == tcTargets) {
@@ -427,8 +560,14 @@ private:
                     return nullptr;
                 }
             }
+            Leave();
             if (m_failed)
                 return nullptr;
+            if (tag->SimpleTagCount() == 0) {
+                m_refusal = MissingChildText(u"Tag", tagLine, u"Simple");
+                Fail();
+                return nullptr;
+            }
         }
         // After the root: only comments, instructions and whitespace up to the end.
         if (m_failed || !m_firstTagHasSimple || Next(QXmlStreamReader::StartElement) || m_failed)
@@ -449,21 +588,56 @@ private:
             m_refusal.clear();
     }
 
-    // The next child's kind in its place; false (refused) when mkvmerge refuses it there.
-    bool Take(TTagsChildren &place, TTagsChild &kind)
+    // The child handed out last: an element read from the stream, or an attribute of the element
+    // that holds it (mkvmerge reads such an attribute as a child of its name holding the value).
+    struct TChild
     {
-        if (place.Take(m_xml.qualifiedName(), m_xml.lineNumber(), kind, m_refusal))
-            return true;
-        return Fail();
+        QString name;
+        qint64 line = 0;
+        bool fromAttribute = false;
+        QString value; // of an attribute
+        QXmlStreamAttributes attributes; // of an element
+    };
+    // An element whose children are being read: its attributes not yet taken.
+    struct TLevel
+    {
+        QXmlStreamAttributes attributes;
+        qsizetype next = 0;
+        qint64 line = 0;
+        bool fromAttribute = false; // no tokens of its own
+    };
+
+    // Into the child handed out last, as the element whose children come next.
+    void Enter()
+    {
+        m_levels.push_back({m_child.fromAttribute ? QXmlStreamAttributes() : m_child.attributes, 0, m_child.line,
+                            m_child.fromAttribute});
     }
+    void Leave() { m_levels.pop_back(); }
 
     // Up to the next child of the current element that is not padding (skipped), taken in its
-    // place; false at the element's end, or refused or given up (m_failed).
+    // place: its attributes first, then its elements. false at the element's end, or refused or
+    // given up (m_failed).
     bool NextChild(TTagsChildren &place, TTagsChild &kind)
     {
+        TLevel &level = m_levels.back();
+        while (level.next < level.attributes.size()) {
+            const QXmlStreamAttribute &attribute = level.attributes.at(level.next++);
+            if (attribute.isDefault()) // from the document type, which mkvmerge does not read
+                continue;
+            if (!place.Take(attribute.qualifiedName(), level.line, kind, m_refusal, true))
+                return Fail();
+            if (kind == tcVoid)
+                continue;
+            m_child = {attribute.qualifiedName().toString(), level.line, true, attribute.value().toString(), {}};
+            return true;
+        }
+        if (level.fromAttribute)
+            return false;
         while (Next(QXmlStreamReader::StartElement)) {
-            if (!Take(place, kind))
-                return false;
+            if (!place.Take(m_xml.qualifiedName(), m_xml.lineNumber(), kind, m_refusal))
+                return Fail();
+            m_child = {m_xml.qualifiedName().toString(), m_xml.lineNumber(), false, QString(), m_xml.attributes()};
             if (kind != tcVoid)
                 return true;
             if (!Skip())
@@ -537,10 +711,13 @@ private:
         return false;
     }
 
-    // The text of the current element (what the document's text() gives). A value's element
-    // (value names it) holds no elements: mkvmerge refuses one in it; the padding's may.
+    // The text of the current element up to its end: its first piece, as mkvmerge takes a value
+    // (a comment, an instruction or a CDATA section ends it, a CDATA section is a piece of its
+    // own, blank text on its own is none). A value's element (value names it) holds no elements:
+    // mkvmerge refuses one in it; the padding's may.
     bool Text(QString &text, QStringView value = {})
     {
+        enum { kNone, kIn, kPast } piece = kNone;
         text.clear();
         const int depth = m_depth;
         while (!m_xml.atEnd()) {
@@ -559,19 +736,26 @@ private:
                     return true;
                 break;
             case QXmlStreamReader::Characters:
-                if (!m_xml.isWhitespace()) {
-                    if (++m_nodes > m_limits.Nodes)
-                        return Fail();
+                if (!m_xml.isWhitespace() && ++m_nodes > m_limits.Nodes)
+                    return Fail();
+                if (m_xml.isCDATA()) {
+                    if (piece == kNone)
+                        text = m_xml.text().toString();
+                    piece = kPast;
+                } else if (!m_xml.isWhitespace() && piece != kPast) {
                     if (text.isEmpty())
                         text = m_xml.text().toString();
                     else
                         text += m_xml.text();
+                    piece = kIn;
                 }
                 break;
             case QXmlStreamReader::Comment:
             case QXmlStreamReader::ProcessingInstruction:
                 if (++m_nodes > m_limits.Nodes)
                     return Fail();
+                if (piece == kIn)
+                    piece = kPast;
                 break;
             default: return Fail();
             }
@@ -579,49 +763,60 @@ private:
         return Fail();
     }
 
+    // The value of the child handed out last (of kind): an attribute's, or the element's first
+    // piece of text. mkvmerge refuses any attribute on a value's element but the format of
+    // binary data.
+    bool Value(QString &text, TTagsChild kind)
+    {
+        if (m_child.fromAttribute) {
+            text = m_child.value;
+            return true;
+        }
+        for (const QXmlStreamAttribute &attribute : std::as_const(m_child.attributes))
+            if (!attribute.isDefault() && !(kind == tcBinary && attribute.qualifiedName() == QLatin1String("format"))) {
+                m_refusal = RefusedAttributeText(m_child.name, m_child.line, attribute.qualifiedName());
+                return Fail();
+            }
+        return Text(text, TTagsChildren::KindName(kind));
+    }
+
     bool Skip()
     {
+        if (m_child.fromAttribute)
+            return true;
         QString ignored;
         return Text(ignored);
     }
 
     bool ReadTargets(TTargetsClass *targets)
     {
+        Enter();
         QString text;
         TTagsChildren children(tpTargets);
         TTagsChild kind = tcVoid;
         while (NextChild(children, kind)) {
             // The name is gone once the text is read.
-            const QString element = m_xml.qualifiedName().toString();
-            const qint64 line = m_xml.lineNumber();
-            if (!Text(text, TTagsChildren::KindName(kind)))
+            const TChild child = m_child;
+            if (!Value(text, kind))
                 return false;
-            TUIDType uid = utTrack;
-            if (kind == tcTargetTypeValue) {
-                if (!TargetTypeValueOf(text, targets->TargetTypeValue)) {
-                    m_refusal = NoTargetTypeValueText(element, line);
-                    return Fail();
-                }
-            } else if (kind == tcTargetType) {
-                targets->TargetType = text;
-            } else if (TargetUIDKind(element, uid)) {
-                targets->AppendTarget(uid, text);
-            }
+            if (!TakeTargetsValue(targets, kind, child.name, child.line, text, m_refusal))
+                return Fail();
         }
+        Leave();
         return !m_failed;
     }
 
     // level: that of the simple tag (1 for those of a tag).
     bool ReadSimple(TSimpleTagClass *simple, int level)
     {
+        const qint64 line = m_child.line;
         if (level > NestingOf(m_limits)) {
-            m_refusal = NestedTooDeepText(false, m_xml.lineNumber());
+            m_refusal = NestedTooDeepText(false, line);
             return Fail();
         }
-        QString legacy;
-        bool hasLegacy = false, hasIETF = false;
-        qint64 legacyLine = 0, ietfLine = 0;
-        simple->DefaultLanguage = true;
+        Enter();
+        simple->DefaultLanguage = 1;
+        TSimpleRead read;
         QString text;
         TTagsChildren children(tpSimple);
         TTagsChild kind = tcVoid;
@@ -632,42 +827,19 @@ private:
                 continue;
             }
             // The name is gone once the text is read.
-            QString format, element;
-            const qint64 line = m_xml.lineNumber();
-            if (kind == tcBinary) {
-                format = m_xml.attributes().value(QLatin1StringView("format")).toString();
-                element = m_xml.qualifiedName().toString();
-            }
-            if (!Text(text, TTagsChildren::KindName(kind)))
+            const TChild child = m_child;
+            const QString format = kind == tcBinary && !child.fromAttribute
+                                       ? child.attributes.value(QLatin1StringView("format")).toString()
+                                       : QString();
+            if (!Value(text, kind))
                 return false;
-            switch (kind) {
-            case tcName: simple->Name = text; break;
-            case tcString:
-                simple->Value = text;
-                simple->IsString = true;
-                break;
-            case tcBinary:
-                if (!ReadBinaryValue(element, text, format, line, simple->Value, m_refusal))
-                    return Fail();
-                simple->IsString = false;
-                break;
-            case tcIETF:
-                simple->TagLanguageIETF = text;
-                hasIETF = true;
-                ietfLine = line;
-                break;
-            case tcLegacy:
-                legacy = text;
-                hasLegacy = true;
-                legacyLine = line;
-                break;
-            case tcDefault: simple->DefaultLanguage = XmlTextToBool(text, true); break;
-            default: break;
-            }
+            if (!TakeSimpleValue(simple, read, kind, child.name, child.line, text, format, m_refusal))
+                return Fail();
         }
+        Leave();
         if (m_failed)
             return false;
-        if (!SettleLanguage(simple, hasIETF, ietfLine, hasLegacy, legacy, legacyLine, m_refusal))
+        if (!EndSimple(simple, read, line, m_refusal))
             return Fail();
         return true;
     }
@@ -675,6 +847,8 @@ private:
     QXmlStreamReader &m_xml;
     const TXmlLimits &m_limits;
     QString m_refusal;
+    TChild m_child;
+    std::vector<TLevel> m_levels;
     int m_depth = 0;
     qint64 m_nodes = 0;
     bool m_failed = false;
@@ -737,8 +911,7 @@ void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple)
         WriteText(w, QStringLiteral("TagLanguage"), IETFToLegacyLanguage(simple->TagLanguageIETF));
         WriteText(w, QStringLiteral("TagLanguageIETF"), simple->TagLanguageIETF);
     }
-    w.writeTextElement(QStringLiteral("DefaultLanguage"),
-                       simple->DefaultLanguage ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeTextElement(QStringLiteral("DefaultLanguage"), QString::number(simple->DefaultLanguage));
     for (int c = 0; c < simple->Count(); ++c)
         WriteSimple(w, simple->GetChild(c));
     w.writeEndElement();
@@ -863,7 +1036,8 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
     // Taken whole or not at all, as from the stream.
     auto set = std::make_unique<TTagsClass>();
     QString refusal;
-    if (!ReadTagsDocument(document->documentElement(), set.get(), NestingOf(limits), refusal)) {
+    if (!ReadTagsDocument(document->documentElement(), TDeclaredDefaults(*document), set.get(), NestingOf(limits),
+                          refusal)) {
         errorText = fileName.isEmpty() ? refusal : QStringLiteral("%1: %2").arg(fileName, refusal);
         return;
     }

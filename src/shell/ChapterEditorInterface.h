@@ -6,12 +6,14 @@
 // Each editor's own interface (editors/EditorsInterface.h, mktools/MkToolsInterface.h) keeps its
 // named operations (AddOGGTab, SaveChaptersAs, SyncTagsColumnWidths ...) and maps the shared ones
 // onto them with final overrides, so an editor implements every operation once, under its own
-// name. Operations an editor lacks stay do-nothing.
+// name. Operations an editor lacks stay do-nothing, but for ShowTab: the tabs of every editor
+// hold their files in the one record of open files.
 #include "MorvaneBase.h"
 #include "model/TreeNodes.h" // TDataType
 
 class QObject;
 class TSimpleChaps;
+class TTabFile;
 
 class IChapterEditor : public TMorvane
 {
@@ -35,9 +37,14 @@ public:
     virtual void MoveTab(int from, int to) {}
     // Reads the current tab's file again.
     virtual void ReloadFile() {}
-    // One file, one tab: the first tab that holds `file` (it was read from it or saved into
-    // it) becomes the current one; false when no tab holds it.
-    virtual bool ShowTabOfFile(const QString &file) { return false; }
+    // One file, one tab: the tab of this editor that holds `file` (it was read from it or saved
+    // into it, whatever name the file is given) becomes the current one; false when no tab holds
+    // it. The one record of open files answers (OpenFiles.h), for every editor alike.
+    bool ShowTabOfFile(const QString &file);
+    // Makes the tab whose hold this is the current one. Every tab holds its file through a
+    // TTabFile of its own, in the record; this is how the record's answer is shown, so no
+    // editor is without it.
+    virtual void ShowTab(const TTabFile &hold) = 0;
     // Tabs as other features list and name them (the database page's tab lists and downloads).
     virtual int EditorTabCount() const { return 0; }
     // Page position of the current tab, -1 for none.
@@ -93,4 +100,11 @@ public:
     virtual void SetLastDir(const QString &folder) {}
     // The keyboard focus to the current tab's tree (nothing without a tab).
     virtual void FocusTree() {}
+};
+
+// An editor of the interface T that is not built (no window): it has no tabs, so none to show.
+template <class T> class TEditorWithoutTabs : public T
+{
+public:
+    void ShowTab(const TTabFile &) override {}
 };

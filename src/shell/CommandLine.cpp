@@ -25,9 +25,9 @@ bool g_targetsReady = false;
 void setDefaultTargets(TCommandLineTargets &t)
 {
     t.ShowEditorByName = [](const QString &id) { ShowEditorByName(id); };
-    t.LoadCommandLinePath = [](const QString &path) {
+    t.LoadCommandLinePaths = [](const QStringList &paths) {
         if (ILoadSystem *loader = Features().LoadSystem)
-            loader->LoadCommandLinePath(path);
+            loader->LoadCommandLinePaths(paths);
     };
     t.FocusOpenedTree = [] {
         if (ILoadSystem *loader = Features().LoadSystem)
@@ -273,12 +273,14 @@ void OpenCommandLineFiles(const TGUIcli &cl)
         t.ShowEditorByName(p.at(2));
         first = 3;
     }
-    bool opened = false;
+    QStringList paths;
     for (int i = first; i <= cl.Count && i < p.size(); ++i) {
         qCInfo(lcCommandLine).noquote() << "open" << p.at(i);
-        t.LoadCommandLinePath(p.at(i));
-        opened = true;
+        paths << p.at(i);
     }
+    const bool opened = !paths.isEmpty();
+    if (opened)
+        t.LoadCommandLinePaths(paths);
     if (opened && t.FocusOpenedTree)
         t.FocusOpenedTree();
 }

@@ -38,8 +38,9 @@ struct TCommandLineTargets
 {
     // Shows the editor with this id and makes it the active one.
     std::function<void(const QString &editorId)> ShowEditorByName;
-    // Loads a folder, a file or paths joined by "|" into the active editor.
-    std::function<void(const QString &path)> LoadCommandLinePath;
+    // Loads the paths (each a folder, a file or paths joined by "|") into the active editor, as
+    // one load: what could not be read is said in one box.
+    std::function<void(const QStringList &paths)> LoadCommandLinePaths;
     // After the paths: the tree of the opened file takes the keyboard focus, so that the keys
     // work in the window without a click first.
     std::function<void()> FocusOpenedTree;

@@ -212,6 +212,9 @@ TEditorLoader::~TEditorLoader()
 
 void TEditorLoader::AddRecentFile(const QString &file)
 {
+    // A file the converter did not take, as it kept its edits, was not opened.
+    if (m_run && m_run->ConverterKept)
+        return;
     if (ISettings *settings = Features().Settings)
         settings->AddRecentFile(file);
 }
@@ -230,13 +233,14 @@ void TEditorLoader::LoadFiles(const QStringList &files, bool append)
 
 void TEditorLoader::LoadFile(bool append) { StartFiles(false, append, ActiveEditor); }
 
-void TEditorLoader::StartFiles(bool tags, bool append, TMorvanes editor)
+void TEditorLoader::StartFiles(bool tags, bool append, TMorvanes editor, const TProblems &problems)
 {
     auto run = std::make_unique<TRun>();
     run->Tags = tags;
     run->Append = append;
     run->Editor = editor;
     run->Files = Loader.Files;
+    run->Problems = problems;
     Start(std::move(run));
 }
 
@@ -481,8 +485,8 @@ void TEditorLoader::HandOverRead(TRun &run, const QString &file, std::unique_ptr
     const QString name = FileNameOnly(file);
     switch (answer) {
     case leOK:
-        AddRecentFile(file);
         HandOver(list, run.Append, run.Editor);
+        AddRecentFile(file);
         if (run.Editor == mvConverter) {
             IConverter *converter = Features().Converter;
             // Without direct save the converter holds one source: the rest of the load waits.
@@ -929,33 +933,38 @@ void TEditorLoader::OpenDiscFolder(bool append)
         LoadFile(append);
 }
 
-void TEditorLoader::LoadCommandLinePath(const QString &path)
+void TEditorLoader::LoadCommandLinePaths(const QStringList &paths)
 {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        // A folder that holds nothing to open (one named like a chapter file among them) says
-        // why, in the words the split finds for it.
-        if (!Loader.ScanDiscFolder(path)) {
-            ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + path + QStringLiteral(":\n- ")
-                                 + SpecialFileReason(path));
-            return;
+    QStringList files;
+    TProblems problems;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            // A folder that holds nothing to open (one named like a chapter file among them) says
+            // why, in the words the split finds for it.
+            if (Loader.ScanDiscFolder(path))
+                files += Loader.Files;
+            else
+                problems.AddInternal(path, SpecialFileReason(path));
+        } else if (info.isFile()) {
+            files << path;
+        } else if (path.indexOf(QLatin1Char('|')) >= 1) {
+            if (Loader.ReadPathList(path))
+                files += Loader.Files;
+        } else if (const QString lost = LostNameBytesReason(path); !lost.isEmpty()) {
+            problems.AddInternal(path, lost);
+        } else {
+            // Neither file, folder nor path list: the load says why it cannot be read.
+            files << path;
         }
-    } else if (info.isFile()) {
-        Loader.Files = {path};
-    } else if (path.indexOf(QLatin1Char('|')) >= 1) {
-        if (!Loader.ReadPathList(path))
-            return;
-    } else if (const QString lost = LostNameBytesReason(path); !lost.isEmpty()) {
-        ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + path + QStringLiteral(":\n- ") + lost);
-        return;
-    } else {
-        // Neither file, folder nor path list: the load says why it cannot be read.
-        Loader.Files = {path};
     }
+    if (files.isEmpty() && problems.IsEmpty())
+        return;
+    Loader.Files = files;
     if (IsChapterEditor(ActiveEditor))
-        LoadFile(false);
+        StartFiles(false, false, ActiveEditor, problems);
     else if (ActiveEditor == mvMTTags)
-        LoadTagsFile(false);
+        StartFiles(true, false, mvMTTags, problems);
 }
 
 void TEditorLoader::LoadFromClipboard(bool append)

@@ -48,7 +48,7 @@ public:
     void OpenFiles(bool append) override;
     void OpenDiscFolder(bool append) override;
     void LoadDroppedFiles(const QStringList &paths, const TDropTarget &target) override;
-    void LoadCommandLinePath(const QString &path) override;
+    void LoadCommandLinePaths(const QStringList &paths) override;
     void LoadFromClipboard(bool append) override;
     void HandOverList(std::unique_ptr<TSimpleChaps> &list, bool append) override { HandOver(list, append, ActiveEditor); }
     void FocusTreeAfterLoad() override;
@@ -70,7 +70,9 @@ public:
 
 private:
     struct TRun;
-    void StartFiles(bool tags, bool append, TMorvanes editor);
+    // A load of Loader.Files; `problems`: what the entry found unreadable before, said with the
+    // load's own.
+    void StartFiles(bool tags, bool append, TMorvanes editor, const TProblems &problems = {});
     void Start(std::unique_ptr<TRun> run);
     void Step();
     void ProcessChapterFile(TRun &run, const QString &file);

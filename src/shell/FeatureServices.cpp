@@ -17,6 +17,7 @@ TFeatureFactories g_factories;
 bool g_factoriesReady = false;
 
 template <class T> std::function<T *()> makerOf() { return [] { return new T; }; }
+template <class T> std::function<T *()> editorWithoutTabs() { return [] { return new TEditorWithoutTabs<T>; }; }
 
 void setDefaults(TFeatureFactories &f)
 {
@@ -37,10 +38,10 @@ void setDefaults(TFeatureFactories &f)
     f.LoadSystem = makerOf<ILoadSystem>();
     f.SourceFPS = makerOf<ISourceFPS>();
     f.Settings = makerOf<ISettings>();
-    f.Matroska = makerOf<IMatroska>();
-    f.OGG = makerOf<IOGG>();
-    f.AVCHD = makerOf<IAVCHD>();
-    f.MT_Tags = makerOf<IMT_Tags>();
+    f.Matroska = editorWithoutTabs<IMatroska>();
+    f.OGG = editorWithoutTabs<IOGG>();
+    f.AVCHD = editorWithoutTabs<IAVCHD>();
+    f.MT_Tags = editorWithoutTabs<IMT_Tags>();
     f.Favorites = [](const QString &) { return new IFavorites; };
     f.HotKeys = [](const QString &) { return new IHotKeys; };
     f.mV_BCP47 = makerOf<ImV_BCP47>();

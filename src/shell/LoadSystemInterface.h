@@ -39,7 +39,9 @@ public:
     virtual void OpenFiles(bool append) {}
     virtual void OpenDiscFolder(bool append) {}
     virtual void LoadDroppedFiles(const QStringList &paths, const TDropTarget &target) {}
-    virtual void LoadCommandLinePath(const QString &path) {}
+    virtual void LoadCommandLinePath(const QString &path) { LoadCommandLinePaths({path}); }
+    // Several paths of a command line as one load (one box for what could not be read).
+    virtual void LoadCommandLinePaths(const QStringList &paths) {}
     virtual void LoadFromClipboard(bool append) {}
     // A flat list (a disc title of the disc-files panel) into the active chapter editor as a
     // loaded file goes; the converter takes it over (list then null), the others copy it.

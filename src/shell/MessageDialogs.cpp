@@ -125,10 +125,18 @@ void ShowErrorMessage(const QString &text)
     SetStatusText(StatusColorDefault, QString(), false);
 }
 
-void ShowUIDError(bool duplicate, bool newUID)
+void ShowUIDError(bool duplicate)
 {
     patternDialog(StatusColorError, LangDialogText(duplicate ? 21 : 17), LangDialogText(duplicate ? 19 : 18),
-                  TMsgDlgType::mtError, okButton(newUID ? LangDialogText(20) : QStringLiteral("OK")));
+                  TMsgDlgType::mtError, okButton());
+}
+
+bool AskNewUID(bool duplicate)
+{
+    return patternDialog(StatusColorError, LangDialogText(duplicate ? 21 : 17), LangDialogText(duplicate ? 19 : 18),
+                         TMsgDlgType::mtError,
+                         {{OwnText(QStringLiteral("Keep the previous UID")), mrCancel}, {LangDialogText(20), mrYes, true}})
+           == mrYes;
 }
 
 void ShowHexDataError(bool hexData)

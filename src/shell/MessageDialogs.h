@@ -75,7 +75,11 @@ void ShowChapterTimesError(bool endBeforeStart);
 void ShowCutTimeError();
 // Nothing for an empty text; afterwards the status colour is the "ColorDefault" setting.
 void ShowErrorMessage(const QString &text);
-void ShowUIDError(bool duplicate, bool newUID);
+void ShowUIDError(bool duplicate);
+// A chapter or edition UID edit left with a text that cannot stay (no UID, or one another
+// element has): true only when the user asks for a new UID; Escape, the title bar's close button
+// and the other answer keep the UID the edit had.
+bool AskNewUID(bool duplicate);
 void ShowHexDataError(bool hexData);
 void ShowNoStartChapterError();
 void ShowChapterLoadError(const QString &text);

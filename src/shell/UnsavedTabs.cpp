@@ -57,7 +57,8 @@ bool confirm(const QList<TChangedTab> &changed, bool nameEditors)
     QStringList captions;
     for (const TChangedTab &t : changed)
         captions << (nameEditors ? captionWithEditorOf(t) : captionOf(t));
-    // Tabs of one caption (a disc run names its titles' tabs alike) are told apart by their files.
+    // Tabs of one caption (a disc run names its titles' tabs alike) are told apart by their files,
+    // copies of one tab (one file in two tabs) by their places among the tabs.
     const QStringList plain = captions;
     for (int i = 0; i < captions.size(); ++i) {
         const TChangedTab &t = changed.at(i);
@@ -65,6 +66,10 @@ bool confirm(const QList<TChangedTab> &changed, bool nameEditors)
         if (plain.count(plain.at(i)) > 1 && !file.isEmpty())
             captions[i] += QStringLiteral(" - ") + file;
     }
+    const QStringList named = captions;
+    for (int i = 0; i < captions.size(); ++i)
+        if (named.count(named.at(i)) > 1 && changed.at(i).Editor)
+            captions[i] += QStringLiteral(", ") + OwnText(QStringLiteral("tab %1")).arg(changed.at(i).Page + 1);
     switch (AskSaveChangedTabs(captions)) {
     case TUnsavedAnswer::Discard: return true;
     case TUnsavedAnswer::Cancel: return false;

@@ -306,8 +306,15 @@ bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &pat
         text += line;
         text += QLatin1Char('\n');
     }
+    WrittenFile.clear();
+    auto save = [&](const QString &file) {
+        if (!SaveTextFile(file, text, error))
+            return false;
+        WrittenFile = file;
+        return true;
+    };
     if (!path.isEmpty())
-        return SaveTextFile(path, text, error);
+        return save(path);
 
     const QString target = DefaultTargetPath();
     if (target.isEmpty()) {
@@ -316,7 +323,7 @@ bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &pat
                     : OwnText(QStringLiteral("No default file name for the output format %1.")).arg(ChapterFormatName(OutFormat));
         return false;
     }
-    if (SaveTextFile(target, text, error))
+    if (save(target))
         return true;
     if (OutFolder.isEmpty() || OutFolderAlwaysUse)
         return false;
@@ -324,7 +331,7 @@ bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &pat
     QString folder = OutFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return SaveTextFile(folder + QFileInfo(Target->FileName).fileName() + DefaultFileNameSuffix(), text, error);
+    return save(folder + QFileInfo(Target->FileName).fileName() + DefaultFileNameSuffix());
 }
 
 // ---------------------------------------------------------------------------------------------

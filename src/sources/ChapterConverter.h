@@ -86,6 +86,8 @@ public:
     QString OutFolder; // ends with "/"
     bool OutFolderAlwaysUse = false;
     QString LastDir;
+    // The file the last successful SaveConvertedChapters wrote.
+    QString WrittenFile;
 
     // Clock of the EDIUS date line; tests pin it.
     QDateTime (*Now)() = [] { return QDateTime::currentDateTime(); };

@@ -332,18 +332,24 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         return cfUnknown;
     }
     TXmlInput input;
-    if (!OpenXml(std::move(bytes), input, error)) {
+    if (!OpenXmlDeferred(std::move(bytes), input, error)) {
         if (errorText)
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
         return cfUnknown;
     }
     // Chapters files as programs write them are told by one quick pass over what the gate let
     // through, which reads the chapters too when the caller takes them; no document is built.
+    // It keeps the limits of the gate's markup pass, which runs only where it gives up.
     if (chapters && failure) {
         if (ReadPlainChaptersXml(input, *chapters, *failure, ChapterOptions))
             return cfMatroskaChapters_xml;
     } else if (IsPlainChaptersXml(input)) {
         return cfMatroskaChapters_xml;
+    }
+    if (!input.CheckMarkup(error)) {
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return cfUnknown;
     }
     // Other chapters files are told by their root and its first edition, streamed: a document of
     // them cost several times the reading (and a document of millions of nodes gigabytes).

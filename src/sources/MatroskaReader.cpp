@@ -16,18 +16,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <span>
 
 namespace {
 
 // Element IDs, filled from the reader's table in the resources.
 struct TMkIds
 {
-    quint32 EBML = 0, Segment = 0, Void = 0;
+    quint32 EBML = 0, Segment = 0, Void = 0, CRC32 = 0;
     quint32 SeekHead = 0, Info = 0, Tracks = 0, Cluster = 0, Chapters = 0, Tags = 0,
             Attachments = 0;
     quint32 Seek = 0, SeekID = 0, SeekPosition = 0;
@@ -36,17 +38,18 @@ struct TMkIds
             FlagDefault = 0, DefaultDuration = 0, CodecID = 0;
     quint32 Timestamp = 0, SimpleBlock = 0, BlockGroup = 0, Block = 0, BlockDuration = 0;
     quint32 EditionEntry = 0, EditionUID = 0, EditionFlagHidden = 0, EditionFlagDefault = 0,
-            EditionFlagOrdered = 0, ChapterAtom = 0;
+            EditionFlagOrdered = 0, EditionDisplay = 0, ChapterAtom = 0;
     quint32 ChapterUID = 0, ChapterStringUID = 0, ChapterTimeStart = 0, ChapterTimeEnd = 0,
             ChapterFlagHidden = 0, ChapterFlagEnabled = 0, ChapterSegmentUID = 0,
             ChapterSegmentEditionUID = 0, ChapterPhysicalEquiv = 0, ChapterTrack = 0,
-            ChapterTrackNumber = 0, ChapterDisplay = 0, ChapProcess = 0;
+            ChapterTrackNumber = 0, ChapterDisplay = 0, ChapProcess = 0, ChapterSkipType = 0;
     quint32 ChapString = 0, ChapLanguage = 0, ChapLanguageIETF = 0, ChapCountry = 0;
     quint32 ChapProcessCodecID = 0, ChapProcessPrivate = 0, ChapProcessCommand = 0,
             ChapProcessTime = 0, ChapProcessData = 0;
     quint32 Tag = 0, Targets = 0, TargetTypeValue = 0, TargetType = 0, TagTrackUID = 0,
             TagEditionUID = 0, TagChapterUID = 0, TagAttachmentUID = 0, SimpleTag = 0, TagName = 0,
-            TagLanguage = 0, TagLanguageIETF = 0, TagDefault = 0, TagString = 0, TagBinary = 0;
+            TagLanguage = 0, TagLanguageIETF = 0, TagDefault = 0, TagDefaultBogus = 0, TagString = 0,
+            TagBinary = 0;
     quint32 AttachedFile = 0, FileDescription = 0, FileName = 0, FileMimeType = 0, FileData = 0,
             FileUID = 0;
 };
@@ -99,6 +102,7 @@ const TMkIds &Ids()
         const QHash<QString, quint32> &t = IdTable();
 #define MK_ID(name) k.name = t.value(QStringLiteral(#name))
         MK_ID(EBML); MK_ID(Segment); MK_ID(Void);
+        k.CRC32 = t.value(QStringLiteral("CRC-32"));
         MK_ID(SeekHead); MK_ID(Info); MK_ID(Tracks); MK_ID(Cluster); MK_ID(Chapters); MK_ID(Tags);
         MK_ID(Attachments); MK_ID(Seek); MK_ID(SeekID); MK_ID(SeekPosition);
         MK_ID(TimestampScale); MK_ID(Duration); MK_ID(SegmentUID);
@@ -106,17 +110,17 @@ const TMkIds &Ids()
         MK_ID(FlagEnabled); MK_ID(FlagDefault); MK_ID(DefaultDuration); MK_ID(CodecID);
         MK_ID(Timestamp); MK_ID(SimpleBlock); MK_ID(BlockGroup); MK_ID(Block); MK_ID(BlockDuration);
         MK_ID(EditionEntry); MK_ID(EditionUID); MK_ID(EditionFlagHidden); MK_ID(EditionFlagDefault);
-        MK_ID(EditionFlagOrdered); MK_ID(ChapterAtom);
+        MK_ID(EditionFlagOrdered); MK_ID(EditionDisplay); MK_ID(ChapterAtom);
         MK_ID(ChapterUID); MK_ID(ChapterStringUID); MK_ID(ChapterTimeStart); MK_ID(ChapterTimeEnd);
         MK_ID(ChapterFlagHidden); MK_ID(ChapterFlagEnabled); MK_ID(ChapterSegmentUID);
         MK_ID(ChapterSegmentEditionUID); MK_ID(ChapterPhysicalEquiv); MK_ID(ChapterTrack);
-        MK_ID(ChapterTrackNumber); MK_ID(ChapterDisplay); MK_ID(ChapProcess);
+        MK_ID(ChapterTrackNumber); MK_ID(ChapterDisplay); MK_ID(ChapProcess); MK_ID(ChapterSkipType);
         MK_ID(ChapString); MK_ID(ChapLanguage); MK_ID(ChapLanguageIETF); MK_ID(ChapCountry);
         MK_ID(ChapProcessCodecID); MK_ID(ChapProcessPrivate); MK_ID(ChapProcessCommand);
         MK_ID(ChapProcessTime); MK_ID(ChapProcessData);
         MK_ID(Tag); MK_ID(Targets); MK_ID(TargetTypeValue); MK_ID(TargetType); MK_ID(TagTrackUID);
         MK_ID(TagEditionUID); MK_ID(TagChapterUID); MK_ID(TagAttachmentUID); MK_ID(SimpleTag);
-        MK_ID(TagName); MK_ID(TagLanguage); MK_ID(TagLanguageIETF); MK_ID(TagDefault);
+        MK_ID(TagName); MK_ID(TagLanguage); MK_ID(TagLanguageIETF); MK_ID(TagDefault); MK_ID(TagDefaultBogus);
         MK_ID(TagString); MK_ID(TagBinary);
         MK_ID(AttachedFile); MK_ID(FileDescription); MK_ID(FileName); MK_ID(FileMimeType);
         MK_ID(FileData); MK_ID(FileUID);
@@ -182,7 +186,7 @@ struct TMatroska_Parser::TReader
     const TMkIds &K = Ids();
     qint64 Entries = 0; // chapter or tag entries made by this read
     int Atoms = 0;      // chapters made by this read
-    int ExtraTrackSets = 0; // ChapterTrack elements after a chapter's first, left out
+    bool m_seekMissed = false; // a SeekHead names a Chapters or Tags element not read
     qint64 UnreadLegacyCodes = 0; // ChapLanguage and ChapCountry codes mkvmerge does not read
     QString FirstUnreadLegacyCode;
     qint64 CutSegmentEnd = -1; // where a Segment the file ends inside says it ends
@@ -365,6 +369,20 @@ struct TMatroska_Parser::TReader
         return e;
     }
 
+    // A Chapters or Tags element found by the scan or a SeekHead: kept once, in file order.
+    void Located(const TEbmlElement &e)
+    {
+        const bool chapters = e.ID == K.Chapters;
+        std::vector<TEbmlElement> &list = chapters ? p.ChaptersElements : p.TagsElements;
+        auto at = std::lower_bound(list.begin(), list.end(), e.Position,
+                                   [](const TEbmlElement &a, qint64 position) { return a.Position < position; });
+        if (at != list.end() && at->Position == e.Position)
+            return;
+        list.insert(at, e);
+        (chapters ? p.ChaptersFound : p.TagsFound) = true;
+        (chapters ? p.ChaptersElement : p.TagsElement) = list.front();
+    }
+
     void CheckCancelToken()
     {
         if (p.m_cancelToken && p.m_cancelToken->load(std::memory_order_relaxed))
@@ -528,24 +546,30 @@ struct TMatroska_Parser::TReader
                     p.PendingTasks.Exclude(mptTracks);
                 }
             } else if (e.ID == K.Chapters) {
-                if (p.Tasks.Has(mptChaps) && !p.ChaptersFound) {
-                    p.ChaptersFound = true;
-                    p.ChaptersElement = e;
-                    p.PendingTasks.Exclude(mptChaps);
-                }
+                if (p.Tasks.Has(mptChaps))
+                    Located(e);
             } else if (e.ID == K.Tags) {
-                if (p.Tasks.Has(mptTags) && !p.TagsFound) {
-                    p.TagsFound = true;
-                    p.TagsElement = e;
+                if (p.Tasks.Has(mptTags))
+                    Located(e);
+            } else if (e.ID == K.Cluster) {
+                // As mkvextract looks: before the first Cluster every element, past it the ones
+                // a SeekHead names (read already); without a SeekHead every one to the end.
+                if (seekHeadFollowed && !m_seekMissed) {
+                    p.PendingTasks.Exclude(mptChaps);
                     p.PendingTasks.Exclude(mptTags);
                 }
-            } else if (e.ID == K.Cluster) {
                 if (p.PendingTasks.Has(mptClusters)) {
                     AppendCluster(e);
                     p.PendingTasks.Exclude(mptClusters);
                 }
             }
             pos = e.EndPosition + 1;
+        }
+        // The whole Segment was looked at: every Chapters and Tags element there is located (in
+        // a cut file, those in the part that is gone are not).
+        if (pos >= end && CutSegmentEnd <= 0) {
+            p.PendingTasks.Exclude(mptChaps);
+            p.PendingTasks.Exclude(mptTags);
         }
         // What a cut file lacks may lie in the part that is gone: never "none of them".
         if (CutSegmentEnd > 0 && !done())
@@ -758,25 +782,18 @@ struct TMatroska_Parser::TReader
     void ActOnSeek(quint32 seekId, quint64 seekPos, std::optional<qint64> &next)
     {
         const qint64 base = p.SegmentElement.DataPosition;
-        if (seekPos > quint64(p.SegmentElement.EndPosition))
+        if (seekPos > quint64(p.SegmentElement.EndPosition)) {
+            // What it names lies past the end of a cut file: looked for to the end, said there.
+            if (seekId == K.Chapters || seekId == K.Tags)
+                m_seekMissed = true;
             return;
+        }
         const qint64 pos = base + qint64(seekPos);
-        if (seekId == K.Chapters) {
-            if (p.ChaptersFound)
-                return;
-            if (const auto t = SeekTarget(pos, seekId)) {
-                p.ChaptersElement = *t;
-                p.ChaptersFound = true;
-                p.PendingTasks.Exclude(mptChaps);
-            }
-        } else if (seekId == K.Tags) {
-            if (p.TagsFound)
-                return;
-            if (const auto t = SeekTarget(pos, seekId)) {
-                p.TagsElement = *t;
-                p.TagsFound = true;
-                p.PendingTasks.Exclude(mptTags);
-            }
+        if (seekId == K.Chapters || seekId == K.Tags) {
+            if (const auto t = SeekTarget(pos, seekId))
+                Located(*t);
+            else
+                m_seekMissed = true; // what it names may lie past the first Cluster
         } else if (seekId == K.Info) {
             if (p.InfoFound)
                 return;
@@ -1030,7 +1047,7 @@ struct TMatroska_Parser::TReader
         return true;
     }
 
-    // ---- chapters ----
+    // ---- chapters and tags ----
     // The nesting limit of every chapters and tags route (the XML readers take as deep).
     void CheckDepth(int depth, const TEbmlElement &e)
     {
@@ -1038,37 +1055,210 @@ struct TMatroska_Parser::TReader
             Fail(OwnText(QStringLiteral("%1 at position %2")).arg(NestedTooDeepText(e.ID == K.ChapterAtom)).arg(e.Position));
     }
 
-    void ReadChapters(TMkChapters &chapters, BoolTri lastEndTimeAsDuration)
+    // The children of the chapters' and tags' elements as mkvextract shows them and the XML
+    // readers take what it writes: the ones mkvmerge allows once, the ones it takes that the trees
+    // have no place for (left out with a note); any other one mkvextract writes as
+    // <DummyElement>, which mkvmerge refuses, and so does the reading. Padding and checksums
+    // stand anywhere.
+    enum : quint8 { kMany = 0, kOnce = 1, kLeftOut = 2 };
+    struct TChildRule
+    {
+        quint32 TMkIds::*id;
+        quint8 rules;
+    };
+    static std::span<const TChildRule> ChildRules(const TMkIds &k, quint32 parent)
+    {
+        static constexpr TChildRule kChapters[] = {{&TMkIds::EditionEntry, kMany}};
+        static constexpr TChildRule kEdition[] = {
+            {&TMkIds::EditionUID, kOnce}, {&TMkIds::EditionFlagHidden, kOnce}, {&TMkIds::EditionFlagDefault, kOnce},
+            {&TMkIds::EditionFlagOrdered, kOnce}, {&TMkIds::EditionDisplay, kLeftOut}, {&TMkIds::ChapterAtom, kMany}};
+        static constexpr TChildRule kAtom[] = {
+            {&TMkIds::ChapterUID, kOnce}, {&TMkIds::ChapterStringUID, kOnce}, {&TMkIds::ChapterTimeStart, kOnce},
+            {&TMkIds::ChapterTimeEnd, kOnce}, {&TMkIds::ChapterFlagHidden, kOnce}, {&TMkIds::ChapterFlagEnabled, kOnce},
+            {&TMkIds::ChapterSegmentUID, kOnce}, {&TMkIds::ChapterSegmentEditionUID, kOnce},
+            {&TMkIds::ChapterPhysicalEquiv, kOnce}, {&TMkIds::ChapterSkipType, kOnce | kLeftOut},
+            {&TMkIds::ChapterTrack, kOnce}, {&TMkIds::ChapterDisplay, kMany}, {&TMkIds::ChapProcess, kMany},
+            {&TMkIds::ChapterAtom, kMany}};
+        static constexpr TChildRule kTrack[] = {{&TMkIds::ChapterTrackNumber, kMany}};
+        static constexpr TChildRule kDisplay[] = {{&TMkIds::ChapString, kOnce}, {&TMkIds::ChapLanguage, kMany},
+                                                  {&TMkIds::ChapLanguageIETF, kMany}, {&TMkIds::ChapCountry, kMany}};
+        static constexpr TChildRule kProcess[] = {{&TMkIds::ChapProcessCodecID, kOnce},
+                                                  {&TMkIds::ChapProcessPrivate, kOnce},
+                                                  {&TMkIds::ChapProcessCommand, kMany}};
+        static constexpr TChildRule kCommand[] = {{&TMkIds::ChapProcessTime, kOnce}, {&TMkIds::ChapProcessData, kOnce}};
+        static constexpr TChildRule kTags[] = {{&TMkIds::Tag, kMany}};
+        static constexpr TChildRule kTag[] = {{&TMkIds::Targets, kOnce}, {&TMkIds::SimpleTag, kMany}};
+        static constexpr TChildRule kTargets[] = {
+            {&TMkIds::TargetTypeValue, kOnce}, {&TMkIds::TargetType, kOnce}, {&TMkIds::TagTrackUID, kMany},
+            {&TMkIds::TagEditionUID, kMany}, {&TMkIds::TagChapterUID, kMany}, {&TMkIds::TagAttachmentUID, kMany}};
+        static constexpr TChildRule kSimple[] = {
+            {&TMkIds::TagName, kOnce}, {&TMkIds::TagLanguage, kOnce}, {&TMkIds::TagLanguageIETF, kOnce},
+            {&TMkIds::TagDefault, kOnce}, {&TMkIds::TagString, kOnce}, {&TMkIds::TagBinary, kOnce},
+            {&TMkIds::SimpleTag, kMany}};
+        const struct
+        {
+            quint32 TMkIds::*id;
+            std::span<const TChildRule> rules;
+        } kParents[] = {{&TMkIds::Chapters, kChapters}, {&TMkIds::EditionEntry, kEdition}, {&TMkIds::ChapterAtom, kAtom},
+                        {&TMkIds::ChapterTrack, kTrack}, {&TMkIds::ChapterDisplay, kDisplay},
+                        {&TMkIds::ChapProcess, kProcess}, {&TMkIds::ChapProcessCommand, kCommand},
+                        {&TMkIds::Tags, kTags}, {&TMkIds::Tag, kTag}, {&TMkIds::Targets, kTargets},
+                        {&TMkIds::SimpleTag, kSimple}};
+        for (const auto &parentRules : kParents)
+            if (k.*parentRules.id == parent)
+                return parentRules.rules;
+        return {};
+    }
+
+    // Where a child of unknown size (only one that holds others can have one) ends: at the first
+    // element that is no child of it, or at the end of its parent.
+    TEbmlElement WithKnownEnd(TEbmlElement e, qint64 parentEnd)
+    {
+        const std::span<const TChildRule> rules = ChildRules(K, e.ID);
+        if (rules.empty())
+            Fail(OwnText(QStringLiteral("%1 has an unknown size, which is only supported for elements that hold others"))
+                     .arg(At(e)));
+        qint64 q = e.DataPosition;
+        while (q < parentEnd) {
+            const TEbmlElement c = ReadElementHeader(q, parentEnd);
+            const bool child = c.ID == K.Void || c.ID == K.CRC32
+                || std::any_of(rules.begin(), rules.end(), [&](const TChildRule &r) { return K.*r.id == c.ID; });
+            if (!child)
+                break;
+            if (c.SizeUnknown)
+                Fail(OwnText(QStringLiteral("%1 has an unknown size inside an element of unknown size")).arg(At(c)));
+            q = c.EndPosition + 1;
+        }
+        e.EndPosition = q - 1;
+        e.Size = q - e.DataPosition;
+        return e;
+    }
+
+    // The children of parent that the readers take, each handed to fn with its rule (fn answers
+    // false to stop); the others refused, the padding passed over, those left out counted for the
+    // note. seen: a bit for each rule of which a child stood there.
+    template <class Fn>
+    quint32 VisitTaken(const TEbmlElement &parent, Fn &&fn)
+    {
+        const std::span<const TChildRule> rules = ChildRules(K, parent.ID);
+        quint32 seen = 0;
+        const qint64 end = parent.EndPosition + 1;
+        qint64 pos = parent.DataPosition;
+        S().Expect(pos, end - pos);
+        while (pos < end) {
+            TEbmlElement c = ReadElementHeader(pos, end);
+            if (c.SizeUnknown)
+                c = WithKnownEnd(c, end);
+            pos = c.EndPosition + 1;
+            if (c.ID == K.Void || c.ID == K.CRC32)
+                continue;
+            const auto rule = std::find_if(rules.begin(), rules.end(), [&](const TChildRule &r) { return K.*r.id == c.ID; });
+            if (rule == rules.end()) {
+                if (parent.ID == K.SimpleTag && c.ID == K.TagDefaultBogus)
+                    Fail(OwnText(QStringLiteral("The %1 beneath SimpleTag is an element mkvmerge takes but the tags editor "
+                                                "cannot keep; the file's tags are not read, so that a save loses nothing."))
+                             .arg(At(c)));
+                Fail(OwnText(QStringLiteral("The %1 is no element mkvextract knows beneath %2: it writes it as "
+                                            "<DummyElement>, which mkvmerge refuses."))
+                         .arg(At(c), ElementName(parent.ID)));
+            }
+            const quint32 bit = 1u << (rule - rules.begin());
+            if ((rule->rules & kOnce) && (seen & bit))
+                Fail(OwnText(QStringLiteral("The %1 is a second one beneath %2, where mkvmerge allows only one."))
+                         .arg(At(c), ElementName(parent.ID)));
+            seen |= bit;
+            if (rule->rules & kLeftOut) {
+                if (LeftOut++ == 0)
+                    FirstLeftOut = c;
+                continue;
+            }
+            if (!fn(c))
+                break;
+        }
+        return seen;
+    }
+    // Whether seen (of VisitTaken beneath parent) holds a child of the ID.
+    bool Holds(const TEbmlElement &parent, quint32 seen, quint32 id) const
+    {
+        const std::span<const TChildRule> rules = ChildRules(K, parent.ID);
+        for (size_t i = 0; i < rules.size(); ++i)
+            if (K.*rules[i].id == id)
+                return seen & (1u << i);
+        return false;
+    }
+    // A child the XML readers require, missing from parent: mkvextract writes none, and they refuse.
+    [[noreturn]] void FailMissing(const TEbmlElement &parent, quint32 child)
+    {
+        Fail(OwnText(QStringLiteral("The %1 holds no %2 element, which mkvmerge requires there.")).arg(At(parent), ElementName(child)));
+    }
+
+    // Values as mkvextract writes them and mkvmerge reads them back: a flag 0 or 1, a UID from 1.
+    bool Flag(const TEbmlElement &e)
+    {
+        const quint64 v = ReadUInt(e);
+        if (v > 1)
+            Fail(OwnText(QStringLiteral("The %1 holds %2, where mkvmerge takes only 0 or 1.")).arg(At(e)).arg(v));
+        return v == 1;
+    }
+    QString UID(const TEbmlElement &e)
+    {
+        const quint64 v = ReadUInt(e);
+        if (v == 0)
+            Fail(OwnText(QStringLiteral("The %1 holds 0, which is no UID; mkvmerge refuses it.")).arg(At(e)));
+        return QString::number(v);
+    }
+
+    // Those left out: said once with the first of them.
+    qint64 LeftOut = 0;
+    TEbmlElement FirstLeftOut;
+    void NoteLeftOut()
+    {
+        if (LeftOut == 1)
+            p.Notes.append(OwnText(QStringLiteral("1 element that mkvmerge takes but the chapters editor cannot keep was "
+                                                  "left out: the %1."))
+                               .arg(At(FirstLeftOut)));
+        else if (LeftOut > 1)
+            p.Notes.append(OwnText(QStringLiteral("%1 elements that mkvmerge takes but the chapters editor cannot keep "
+                                                  "were left out; the first: the %2."))
+                               .arg(LeftOut)
+                               .arg(At(FirstLeftOut)));
+    }
+
+    void ReadChapters(TMkChapters &chapters, const TChapterEditOptions &options)
     {
         int n = 0;
-        VisitChildren(p.ChaptersElement, [&](const TEbmlElement &c) {
-            if (c.ID != K.EditionEntry)
-                return true;
-            CountChapterEntry();
-            ++n;
-            TEditionEntry *ed = chapters.AddEdition(n - 1, 0, false, false, false);
-            if (!ed)
-                Fail(OwnText(QStringLiteral("Cannot add an edition at index %1")).arg(n - 1));
-            qint64 lastEnd = 0;
-            VisitChildren(c, [&](const TEbmlElement &f) {
-                if (f.ID == K.EditionUID)
-                    ed->EditionUID = QString::number(ReadUInt(f));
-                else if (f.ID == K.EditionFlagHidden)
-                    ed->FlagHidden = ReadFlag(f);
-                else if (f.ID == K.EditionFlagDefault)
-                    ed->FlagDefault = ReadFlag(f);
-                else if (f.ID == K.EditionFlagOrdered)
-                    ed->FlagOrdered = ReadFlag(f);
-                else if (f.ID == K.ChapterAtom)
-                    ReadAtom(f, ed->Atoms, ed->FlagOrdered, &lastEnd, 1);
+        int renewed = 0;
+        for (const TEbmlElement &element : p.ChaptersElements)
+            VisitTaken(element, [&](const TEbmlElement &c) {
+                CountChapterEntry();
+                ++n;
+                TEditionEntry *ed = chapters.AddEdition(n - 1, 0, false, false, false);
+                if (!ed)
+                    Fail(OwnText(QStringLiteral("Cannot add an edition at index %1")).arg(n - 1));
+                qint64 lastEnd = 0;
+                const quint32 seen = VisitTaken(c, [&](const TEbmlElement &f) {
+                    if (f.ID == K.EditionUID)
+                        ed->EditionUID = UID(f);
+                    else if (f.ID == K.EditionFlagHidden)
+                        ed->FlagHidden = Flag(f);
+                    else if (f.ID == K.EditionFlagDefault)
+                        ed->FlagDefault = Flag(f);
+                    else if (f.ID == K.EditionFlagOrdered)
+                        ed->FlagOrdered = Flag(f);
+                    else if (f.ID == K.ChapterAtom)
+                        ReadAtom(f, ed->Atoms, ed->FlagOrdered, &lastEnd, 1);
+                    return true;
+                });
+                if (!Holds(c, seen, K.ChapterAtom))
+                    FailMissing(c, K.ChapterAtom);
+                if (options.LastEndTimeAsDuration == btTrue)
+                    ed->SetDuration(lastEnd);
+                renewed += RenewDuplicateChapterUIDs(*ed, options);
                 return true;
             });
-            if (lastEndTimeAsDuration == btTrue)
-                ed->SetDuration(lastEnd);
-            return true;
-        });
-        if (ExtraTrackSets > 0)
-            p.Notes.append(ExtraChapterTrackNote(ExtraTrackSets));
+        if (renewed > 0)
+            p.Notes.append(RenewedChapterUIDsNote(renewed));
+        NoteLeftOut();
         if (UnreadLegacyCodes > 0)
             p.Notes.append(OwnText(QStringLiteral("%1 language or country codes of the chapters (the first: \"%2\") are "
                                                   "none mkvmerge reads; the chapters are read without them."))
@@ -1085,15 +1275,13 @@ struct TMatroska_Parser::TReader
             Fail(TooManyChaptersText());
         CountChapterEntry();
         auto made = std::make_unique<TChapterAtom>();
-        made->ChapterUID = QStringLiteral("0");
         made->FlagEnabled = true;
         made->EditionOrdered = ordered;
         TChapterAtom *atom = parent.Append(std::move(made));
         int d = -1;
-        bool trackSeen = false;
-        VisitChildren(e, [&](const TEbmlElement &f) {
+        const quint32 seen = VisitTaken(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapterUID) {
-                atom->ChapterUID = QString::number(ReadUInt(f));
+                atom->ChapterUID = UID(f);
             } else if (f.ID == K.ChapterStringUID) {
                 atom->ChapterStringUID = ReadText(f);
             } else if (f.ID == K.ChapterTimeStart) {
@@ -1103,29 +1291,23 @@ struct TMatroska_Parser::TReader
                 if (lastEnd)
                     *lastEnd = atom->End;
             } else if (f.ID == K.ChapterFlagHidden) {
-                atom->FlagHidden = ReadFlag(f);
+                atom->FlagHidden = Flag(f);
             } else if (f.ID == K.ChapterFlagEnabled) {
-                atom->FlagEnabled = ReadFlag(f);
+                atom->FlagEnabled = Flag(f);
             } else if (f.ID == K.ChapterSegmentUID) {
                 atom->SegmentUID = ReadHex(f);
             } else if (f.ID == K.ChapterSegmentEditionUID) {
-                atom->SegmentEditionUID = QString::number(ReadUInt(f));
+                atom->SegmentEditionUID = UID(f);
             } else if (f.ID == K.ChapterPhysicalEquiv) {
                 atom->PhysicalEquiv = QString::number(ReadUInt(f));
             } else if (f.ID == K.ChapterTrack) {
-                // One a chapter, as in the chapters XML (mkvmerge refuses more).
-                if (trackSeen) {
-                    ++ExtraTrackSets;
-                    return true;
-                }
-                trackSeen = true;
-                VisitChildren(f, [&](const TEbmlElement &t) {
-                    if (t.ID == K.ChapterTrackNumber) {
-                        CountChapterEntry();
-                        atom->AddTrack(QString::number(ReadUInt(t)));
-                    }
+                const quint32 numbers = VisitTaken(f, [&](const TEbmlElement &t) {
+                    CountChapterEntry();
+                    atom->AddTrack(UID(t));
                     return true;
                 });
+                if (!numbers)
+                    FailMissing(f, K.ChapterTrackNumber);
             } else if (f.ID == K.ChapterDisplay) {
                 ReadDisplay(f, *atom, ++d);
             } else if (f.ID == K.ChapProcess) {
@@ -1135,6 +1317,9 @@ struct TMatroska_Parser::TReader
             }
             return true;
         });
+        // mkvextract writes none for a chapter without one, and the XML reader makes one.
+        if (!Holds(e, seen, K.ChapterUID))
+            atom->ChapterUID = GenerateChapterUID();
     }
 
     // Chapter times are unsigned nanoseconds; beyond the signed range they cannot be held.
@@ -1149,10 +1334,11 @@ struct TMatroska_Parser::TReader
     void ReadDisplay(const TEbmlElement &e, TChapterAtom &atom, int d)
     {
         CountChapterEntry();
-        TChapterDisplay *disp = atom.AddDisplay(d, QStringLiteral("Chapter"), QString(), ntNone, true, 1);
+        // Without a ChapString mkvextract writes an empty one.
+        TChapterDisplay *disp = atom.AddDisplay(d, QString(), QString(), ntNone, true, 1);
         if (!disp)
             Fail(OwnText(QStringLiteral("Cannot add a chapter display")));
-        VisitChildren(e, [&](const TEbmlElement &f) {
+        VisitTaken(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapString) {
                 disp->ChapterString = ReadText(f);
                 if (d == 0)
@@ -1196,7 +1382,7 @@ struct TMatroska_Parser::TReader
     {
         CountChapterEntry();
         TChapterProcess *proc = atom.AddProcess(QStringLiteral("0"), QString());
-        VisitChildren(e, [&](const TEbmlElement &f) {
+        VisitTaken(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapProcessCodecID) {
                 proc->CodecID = QString::number(ReadUInt(f));
             } else if (f.ID == K.ChapProcessPrivate) {
@@ -1204,7 +1390,7 @@ struct TMatroska_Parser::TReader
             } else if (f.ID == K.ChapProcessCommand) {
                 CountChapterEntry();
                 TChapterProcessCommand *cmd = proc->AddCommand(QStringLiteral("2"), QString());
-                VisitChildren(f, [&](const TEbmlElement &g) {
+                VisitTaken(f, [&](const TEbmlElement &g) {
                     if (g.ID == K.ChapProcessTime)
                         cmd->Time = QString::number(ReadUInt(g));
                     else if (g.ID == K.ChapProcessData)
@@ -1216,42 +1402,42 @@ struct TMatroska_Parser::TReader
         });
     }
 
-    // ---- tags ----
     void ReadTags(TTagsClass *set)
     {
-        VisitChildren(p.TagsElement, [&](const TEbmlElement &c) {
-            if (c.ID != K.Tag)
-                return true;
-            CountTagEntry();
-            TTagClass *tag = set->AppendTag();
-            VisitChildren(c, [&](const TEbmlElement &f) {
-                if (f.ID == K.Targets) {
-                    TTargetsClass *targets = tag->GetTargets();
-                    VisitChildren(f, [&](const TEbmlElement &t) {
-                        if (t.ID == K.TagTrackUID || t.ID == K.TagEditionUID || t.ID == K.TagChapterUID
-                            || t.ID == K.TagAttachmentUID)
-                            CountTagEntry();
-                        if (t.ID == K.TagTrackUID)
-                            targets->AppendTarget(utTrack, QString::number(ReadUInt(t)));
-                        else if (t.ID == K.TagEditionUID)
-                            targets->AppendTarget(utEdition, QString::number(ReadUInt(t)));
-                        else if (t.ID == K.TagChapterUID)
-                            targets->AppendTarget(utChapter, QString::number(ReadUInt(t)));
-                        else if (t.ID == K.TagAttachmentUID)
-                            targets->AppendTarget(utAttachment, QString::number(ReadUInt(t)));
-                        else if (t.ID == K.TargetType)
-                            targets->TargetType = ReadText(t);
-                        else if (t.ID == K.TargetTypeValue)
-                            targets->TargetTypeValue = QString::number(ReadUInt(t));
-                        return true;
-                    });
-                } else if (f.ID == K.SimpleTag) {
-                    ReadSimpleTag(f, *tag->AppendSimpleTag(), 1);
-                }
+        for (const TEbmlElement &element : p.TagsElements)
+            VisitTaken(element, [&](const TEbmlElement &c) {
+                CountTagEntry();
+                TTagClass *tag = set->AppendTag();
+                VisitTaken(c, [&](const TEbmlElement &f) {
+                    if (f.ID == K.Targets) {
+                        TTargetsClass *targets = tag->GetTargets();
+                        VisitTaken(f, [&](const TEbmlElement &t) {
+                            if (t.ID == K.TagTrackUID || t.ID == K.TagEditionUID || t.ID == K.TagChapterUID
+                                || t.ID == K.TagAttachmentUID)
+                                CountTagEntry();
+                            if (t.ID == K.TagTrackUID)
+                                targets->AppendTarget(utTrack, QString::number(ReadUInt(t)));
+                            else if (t.ID == K.TagEditionUID)
+                                targets->AppendTarget(utEdition, QString::number(ReadUInt(t)));
+                            else if (t.ID == K.TagChapterUID)
+                                targets->AppendTarget(utChapter, QString::number(ReadUInt(t)));
+                            else if (t.ID == K.TagAttachmentUID)
+                                targets->AppendTarget(utAttachment, QString::number(ReadUInt(t)));
+                            else if (t.ID == K.TargetType)
+                                targets->TargetType = ReadText(t);
+                            else if (t.ID == K.TargetTypeValue)
+                                targets->TargetTypeValue = QString::number(ReadUInt(t));
+                            return true;
+                        });
+                    } else if (f.ID == K.SimpleTag) {
+                        ReadSimpleTag(f, *tag->AppendSimpleTag(), 1);
+                    }
+                    return true;
+                });
+                if (tag->SimpleTagCount() == 0)
+                    FailMissing(c, K.SimpleTag);
                 return true;
             });
-            return true;
-        });
     }
 
     void ReadSimpleTag(const TEbmlElement &e, TSimpleTagClass &st, int depth)
@@ -1259,8 +1445,8 @@ struct TMatroska_Parser::TReader
         CheckDepth(depth, e);
         CountTagEntry();
         QString legacy;
-        st.DefaultLanguage = true; // TagDefault's default: muxers leave it out when it is 1
-        VisitChildren(e, [&](const TEbmlElement &f) {
+        st.DefaultLanguage = 1; // TagDefault's default: muxers leave it out when it is 1
+        const quint32 seen = VisitTaken(e, [&](const TEbmlElement &f) {
             if (f.ID == K.TagName) {
                 st.Name = ReadText(f);
             } else if (f.ID == K.TagLanguage) {
@@ -1268,7 +1454,8 @@ struct TMatroska_Parser::TReader
             } else if (f.ID == K.TagLanguageIETF) {
                 st.TagLanguageIETF = ReadText(f);
             } else if (f.ID == K.TagDefault) {
-                st.DefaultLanguage = ReadFlag(f);
+                // mkvextract writes it as DefaultLanguage, which mkvmerge reads as any number.
+                st.DefaultLanguage = ReadUInt(f);
             } else if (f.ID == K.TagString) {
                 st.Value = ReadText(f);
                 st.IsString = true;
@@ -1280,11 +1467,26 @@ struct TMatroska_Parser::TReader
             }
             return true;
         });
+        if (!Holds(e, seen, K.TagName))
+            FailMissing(e, K.TagName);
+        const bool string = Holds(e, seen, K.TagString);
+        const bool binary = Holds(e, seen, K.TagBinary);
+        if (string && binary)
+            Fail(OwnText(QStringLiteral("The %1 holds both a TagString and a TagBinary; mkvmerge takes only one of the "
+                                        "two."))
+                     .arg(At(e)));
+        if (!string && !binary)
+            Fail(OwnText(QStringLiteral("The %1 holds neither a TagString nor a TagBinary, one of which mkvmerge "
+                                        "requires."))
+                     .arg(At(e)));
         if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty()) {
             // A code mkvmerge does not read stays as it is, for the editor's check to name.
             const QString tag = TagLanguageToIETF(legacy);
             st.TagLanguageIETF = tag.isEmpty() ? legacy : tag;
         }
+        // Without either, Matroska's default, as the XML reader reads what mkvextract writes.
+        if (st.TagLanguageIETF.isEmpty() && !Holds(e, seen, K.TagLanguage) && !Holds(e, seen, K.TagLanguageIETF))
+            st.TagLanguageIETF = QStringLiteral("und");
     }
 };
 
@@ -1366,7 +1568,7 @@ bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append,
     read.SetLoading(true, false);
     TReader r{*this};
     try {
-        r.ReadChapters(read, options.LastEndTimeAsDuration);
+        r.ReadChapters(read, options);
     } catch (const TMkError &e) {
         ErrorText = e.Text;
         return false;

@@ -154,14 +154,15 @@ public:
     TMatroska_Parser(const TMatroska_Parser &) = delete;
     TMatroska_Parser &operator=(const TMatroska_Parser &) = delete;
 
-    // Reads the located Chapters element into chapters (made when none): after its editions with
-    // append, else in front of them. True also when no Chapters element was located (nothing
-    // added). The edition durations follow options.LastEndTimeAsDuration. A read that fails
+    // Reads the located Chapters elements into chapters (made when none), as mkvextract shows
+    // them: the editions of each in file order, after the present ones with append, else in front
+    // of them. True also when no Chapters element was located (nothing added). The edition durations follow options.LastEndTimeAsDuration. A read that fails
     // leaves chapters as they were: they are taken whole or not at all.
     bool GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append,
                      const TChapterEditOptions &options = {});
     bool GetChapters(TMkChapters &chapters, bool append, const TChapterEditOptions &options = {});
-    // The same for the Tags element: one set more with append, else the only set.
+    // The same for the Tags elements: their tags in file order as one set, one set more with
+    // append, else the only set.
     bool GetTags(std::unique_ptr<TMkTags> &tags, bool append);
     bool GetTags(TMkTags &tags, bool append);
     // Fills VideoData.FirstVideoTime and, unless firstOnly, LastVideoTime. Needs mptTracks and
@@ -191,10 +192,15 @@ public:
     TEbmlElement SegmentElement;
     TMkParserTasks Tasks;
     TMkParserTasks PendingTasks;
+    // The Chapters and Tags elements mkvextract reads, in file order: those before the first
+    // Cluster and those a SeekHead names (without a SeekHead there, every one of the Segment).
+    // ChaptersElement and TagsElement are the first of them.
     bool ChaptersFound = false;
     TEbmlElement ChaptersElement;
+    std::vector<TEbmlElement> ChaptersElements;
     bool TagsFound = false;
     TEbmlElement TagsElement;
+    std::vector<TEbmlElement> TagsElements;
     bool InfoFound = false;
     TEbmlElement InfoElement;
     QString SegmentUID; // 32 lower-case hex digits, empty when not read

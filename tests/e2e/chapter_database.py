@@ -116,7 +116,15 @@ def test(s):
     # The run keeps the password in memory (the server is used below). The file opened at start
     # takes the status line before the window shows that it serves this run only: it stays in the
     # file until the page has said so.
-    assert db.password in read_ini()
+    def kept_until_said():
+        # The file first, then the window: a password gone while the window has not said so yet
+        # left before the word.
+        kept = db.password in read_ini()
+        # What the program showed, as it showed it (the window's dump may lag behind).
+        said = any("serves this run only" in text for _, text in e2elib.shown_texts(s))
+        assert kept or said, "the password left the file before the window said it serves this run only"
+        return said
+    s.wait(kept_until_said, "the status line saying the password serves this run only")
     # The chapters of the tab the upload takes (name and start of each).
     want_tab = [(n, t + "000000") for n, t in CHAPTERS]
     tab = s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == want_tab

@@ -5,7 +5,9 @@ status line says that the file is open in two tabs. The copy saves an added Simp
 tab changes ARTIST and saves: the save asks, naming the file. Escape, the title bar's close
 button and Cancel keep the file byte for byte (mkvextract still shows the copy's tags);
 "Overwrite file" writes the first tab's tags. The same with a rename in the Matroska editor, and,
-after a switch to German at run time, in the OGG editor, whose file another program wrote."""
+after a switch to German at run time, in the OGG editor, whose file another program wrote. In
+between, the Matroska editor: a link to an open file shows its tab, and "Save file as" onto a file
+another tab holds takes the file from that tab, so that an open shows the tab that wrote it."""
 import os
 
 import disc_help
@@ -154,6 +156,49 @@ def matroska_road(s, mkv):
     assert global_tags(mkv) == [("TITLE", "Film"), ("ARTIST", "Changed in tab 1")], "the tags went"
 
 
+def tab_texts(s, pages):
+    return [t["text"] for t in tab_bar(s, pages)["tabs"]]
+
+
+def save_as_road(s, first, second):
+    """The Matroska editor opens first.xml, then second.xml; first.xml again under another name
+    (a link) shows its tab. "Save file as" of second.xml's tab onto first.xml (the overwrite
+    question answered) takes the file from the first tab, which keeps its chapters without a
+    file; opening first.xml then shows the tab that wrote it, not a second or the stale one."""
+    pages = "PgC_ChapsMatroska"
+    before = len(tab_bar(s, pages)["tabs"])
+    for path, name in ((first, "Premier"), (second, "Second")):
+        s.open_through_dialog("SpB_mV_FiBa_Open_Files", path)
+        tree_row(s, "TMatroskaTreeView", 1, name)
+    s.wait(lambda: len(tab_bar(s, pages)["tabs"]) == before + 2, "a tab for each file")
+    link = os.path.join(os.path.dirname(first), "link.xml")
+    os.symlink(first, link)
+    s.open_through_dialog("SpB_mV_FiBa_Open_Files", link)
+    s.wait(lambda: s.dump().get("status") == "Already open; its tab is shown: link.xml", "the word that it is open")
+    s.wait(lambda: tab_bar(s, pages)["current"] == before, "the tab of first.xml shown")
+    assert len(tab_bar(s, pages)["tabs"]) == before + 2, "a second tab of one file"
+
+    show_tab(s, pages, before + 1)
+    focus_tree(s, "TMatroskaTreeView", 1, "Second")
+    s.save_file_as(first)
+    assert first in s.question("the overwrite question")
+    s.answer("Overwrite file")
+    s.wait(lambda: s.dump().get("status", "").endswith(
+        "This file was also open in another tab: that tab is no longer bound to it."), "the word that the other tab let go")
+    s.screenshot("saved-over-another-tab")
+    with open(first, encoding="utf-8") as f:
+        assert "Second" in f.read()
+    texts = tab_texts(s, pages)
+    assert texts[before:] == ["New Matroska XML file", "first.xml"], texts
+
+    show_tab(s, pages, before)
+    s.open_through_dialog("SpB_mV_FiBa_Open_Files", first)
+    s.wait(lambda: s.dump().get("status") == "Already open; its tab is shown: first.xml", "the word that it is open")
+    s.wait(lambda: tab_bar(s, pages)["current"] == before + 1, "the tab that wrote first.xml shown")
+    assert len(tab_bar(s, pages)["tabs"]) == before + 2, "a second tab of one file"
+    assert names(s)[1:] == ["Second"], names(s)
+
+
 def ogg_road(s, text):
     """In German: the OGG editor's file, written by another program after the tab read it."""
     disc_help.switch_to_german(s)
@@ -188,8 +233,14 @@ def test(s):
     s.wait(lambda: names(s) == ["Edition entry", "One", "Two", "Three"], "the chapters of the start")
     tags_road(s, mkv)
     matroska_road(s, mkv)
+    first = os.path.join(s.files, "first.xml")
+    second = os.path.join(s.files, "second.xml")
+    for path, name in ((first, "Premier"), (second, "Second")):
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(e2elib.chapters_xml([(name, "00:00:00.000")]))
+    save_as_road(s, first, second)
     ogg_road(s, text)
-    e2elib.expect_no_english_words(s, data=(mkv, text, s.files, "t.mkv", "chapters.txt"))
+    e2elib.expect_no_english_words(s, data=(mkv, text, s.files, "t.mkv", "chapters.txt", "first.xml", "second.xml"))
 
 
 if __name__ == "__main__":

@@ -71,24 +71,21 @@ TEST(ChapterTrackNumber, CheckWriterAndMkvmergeAgree)
     }
 }
 
-// mkvmerge refuses a chapter with two ChapterTrack elements: the reader keeps the first and says
-// that the rest was left out (the Matroska reader alike, tests/sources).
-TEST(ChapterTrackNumber, ASecondChapterTrackIsLeftOutWithANote)
+// mkvmerge refuses a chapter with two ChapterTrack elements, and so does the reader, naming the
+// second and its line (the Matroska reader alike, tests/sources).
+TEST(ChapterTrackNumber, ASecondChapterTrackIsRefused)
 {
     TMkChapters fromXml;
     QString error;
-    ASSERT_TRUE(LoadChaptersXmlText(fromXml,
-                                    QStringLiteral("<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:00.000"
-                                                   "</ChapterTimeStart><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
-                                                   "</ChapterTrack><ChapterTrack><ChapterTrackNumber>2</ChapterTrackNumber>"
-                                                   "</ChapterTrack></ChapterAtom></EditionEntry></Chapters>"),
-                                    error))
+    EXPECT_FALSE(LoadChaptersXmlText(fromXml,
+                                     QStringLiteral("<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:00.000"
+                                                    "</ChapterTimeStart><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
+                                                    "</ChapterTrack>\n<ChapterTrack><ChapterTrackNumber>2</ChapterTrackNumber>"
+                                                    "</ChapterTrack></ChapterAtom></EditionEntry></Chapters>"),
+                                     error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("<ChapterTrack> in line 2 is a second <ChapterTrack> beneath <ChapterAtom>")))
         << error.toStdString();
-    const TChapterAtom *a = fromXml.GetAtomAtPath({0, 0});
-    ASSERT_TRUE(a);
-    ASSERT_EQ(a->Tracks.Count(), 1);
-    EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("1"));
-    EXPECT_EQ(fromXml.LoadNotes, QStringList{ExtraChapterTrackNote(1)});
+    EXPECT_EQ(fromXml.Count(), 0);
 }
 
 } // namespace

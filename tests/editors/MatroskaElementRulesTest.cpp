@@ -225,12 +225,21 @@ TEST(MatroskaSaveRules, ExtensionsNamesAndUnwritableValues)
     EXPECT_EQ(KeptHandOverXmlName("/m/film.mkv", "chaps"), QStringLiteral("/m/chaps.xml"));
 
     auto t = sample();
+    // mkvmerge refuses an edition without chapters: said in words before any tool runs.
+    EXPECT_EQ(UnwritableChapterValue(*t), QStringLiteral("EditionEntry 3 holds no chapter, and mkvmerge refuses an "
+                                                         "edition without chapters: add a chapter to it or delete it."));
+    t->AddAtom({2, 0}, 0, 0, 0, true, false);
     EXPECT_TRUE(UnwritableChapterValue(*t).isEmpty());
     t->GetAtomAtPath({0, 1, 0})->ChapterUID = QStringLiteral("12ab");
     EXPECT_TRUE(UnwritableChapterValue(*t).contains("ChapterUID")) << UnwritableChapterValue(*t).toStdString();
     t->GetAtomAtPath({0, 1, 0})->ChapterUID = QStringLiteral("123");
-    t->GetAtomAtPath({1, 0})->StartText = QStringLiteral("soon");
-    EXPECT_TRUE(UnwritableChapterValue(*t).contains("ChapterTimeStart"));
+    // A time the writer writes as it stands must be one mkvmerge reads.
+    for (const char *time : {"soon", "62.5", "00:00:01,5", "00:00:60"}) {
+        t->GetAtomAtPath({1, 0})->StartText = QLatin1String(time);
+        EXPECT_EQ(UnwritableChapterValue(*t), QStringLiteral("ChapterAtom 2.1 - ChapterTimeStart: ") + QLatin1String(time));
+    }
+    t->GetAtomAtPath({1, 0})->StartText = QStringLiteral("0:0:1");
+    EXPECT_TRUE(UnwritableChapterValue(*t).isEmpty()) << UnwritableChapterValue(*t).toStdString();
     t->GetAtomAtPath({1, 0})->StartText = QStringLiteral("00:00:01.000");
     TChapterProcess *process = t->GetAtomAtPath({1, 0})->AddProcess(QStringLiteral("0"), QString());
     process->PrivateData = QStringLiteral("abc");
@@ -278,6 +287,7 @@ TEST(MatroskaSaveRules, NumbersAreCheckedAsMkvmergeReadsThem)
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(names[p]) + " \"" + c.text + "\"");
             auto t = sample();
+            t->AddAtom({2, 0}, 0, 0, 0, true, false);
             TChapterAtom *a = t->GetAtomAtPath({0, 1, 0});
             a->AddProcess(QStringLiteral("0"), QString())->AddCommand(QStringLiteral("2"), QStringLiteral("00"));
             ASSERT_TRUE(UnwritableChapterValue(*t).isEmpty()) << UnwritableChapterValue(*t).toStdString();

@@ -47,7 +47,7 @@ TEST(MatroskaFieldChecks, UIDs)
     expectCase(CheckChapterUID(QStringLiteral("0123")), {"0123", fsError, fstNothing, "", -1});
     expectCase(CheckChapterUID(QStringLiteral("987654321")), {"987654321", fsAccepted, fstText, "987654321", -1});
 
-    // Leaving: an edition UID may stay empty, a chapter UID gets a new one.
+    // Leaving: an edition UID may stay empty, a chapter UID may not.
     EXPECT_EQ(LeaveEditionUID(QString(), false), ulKeep);
     EXPECT_EQ(LeaveChapterUID(QString(), false), ulInvalid);
     EXPECT_EQ(LeaveEditionUID(QStringLiteral("x"), false), ulInvalid);
@@ -55,6 +55,26 @@ TEST(MatroskaFieldChecks, UIDs)
     EXPECT_EQ(LeaveChapterUID(QStringLiteral("5"), true), ulDuplicate);
     EXPECT_EQ(LeaveChapterUID(QStringLiteral("5"), false), ulKeep);
     EXPECT_EQ(LeaveChapterUID(QStringLiteral("99999999999999999999"), false), ulInvalid);
+
+    // What the edit holds then: a typo or another element's UID gives back the UID it had,
+    // whatever was typed; a new one only when asked for.
+    const struct
+    {
+        TUIDLeave leave;
+        const char *typed, *asked, *left;
+    } left[] = {
+        {ulKeep, "102", "", "102"},
+        {ulKeep, "", "", ""},
+        {ulInvalid, "102x", "", "102"},
+        {ulInvalid, "", "", "102"},
+        {ulDuplicate, "555", "", "102"},
+        {ulInvalid, "102x", "777", "777"},
+        {ulDuplicate, "555", "777", "777"},
+    };
+    for (const auto &l : left)
+        EXPECT_EQ(LeftUID(l.leave, QString::fromUtf8(l.typed), QStringLiteral("102"), QString::fromUtf8(l.asked)),
+                  QString::fromUtf8(l.left))
+            << l.typed << " " << l.asked;
 }
 
 TEST(MatroskaFieldChecks, StartTimes)

@@ -454,7 +454,7 @@ TEST_F(OggEditor, SaveAsWritesTheChosenFileAndTheTabBelongsToIt)
 
 // One OGG file in two tabs (the copy of a tab keeps its file), or a file another program wrote:
 // the save of the tab that did not see the change asks, naming the file; declined, the file
-// keeps every byte. Opening the file again shows its tab.
+// keeps every byte. Opening the file again shows the tab that last read or wrote it.
 TEST_F(OggEditor, ASaveOverAFileChangedSinceTheTabReadItAsks)
 {
     testsupport::TAnsweringDialogs answering;
@@ -484,9 +484,12 @@ TEST_F(OggEditor, ASaveOverAFileChangedSinceTheTabReadItAsks)
                 core().TabAt(second)->Model->Change([](TOGGChapList &l) { l.At(0).Name = QStringLiteral("Second tab"); });
                 core().SaveChapters();
                 ASSERT_TRUE(answering.Messages.isEmpty()) << answering.Messages.join('\n').toStdString();
-                // Opening the file again shows the first tab that holds it.
+                // Opening the file again shows the tab that holds what the file holds: the copy
+                // that saved it, not the first tab, which did not see that save.
+                core().TabShown(first);
                 EXPECT_TRUE(ogg->ShowTabOfFile(file));
-                EXPECT_EQ(core().TabIndex, first);
+                EXPECT_EQ(core().TabIndex, second);
+                core().TabShown(first);
             } else {
                 ASSERT_TRUE(writeFile(file, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Another program\n"));
             }

@@ -112,6 +112,9 @@ TEST(TimeEditScaling, OneTime)
     // Around an offset: later times scale from it, earlier ones as usual.
     EXPECT_EQ(ScaleChapterTime(180 * S, 60 * S, 1.0L, 2.0L), 300 * S);
     EXPECT_EQ(ScaleChapterTime(30 * S, 60 * S, 1.0L, 2.0L), 60 * S);
+    // The offset is the fixed point: a time on it stays.
+    EXPECT_EQ(ScaleChapterTime(60 * S, 60 * S, 1.0L, 2.0L), 60 * S);
+    EXPECT_EQ(ScaleChapterTime(60 * S, 60 * S, 1.0L, 0.5L), 60 * S);
     // The recorded factor is divided out first: 1.25 then 1.0 restores.
     const qint64 scaled = ScaleChapterTime(600 * S + 1, 0, 1.0L, 1.25L);
     EXPECT_EQ(ScaleChapterTime(scaled, 0, 1.25L, 1.0L), 600 * S + 1);

@@ -110,7 +110,6 @@ const char *kTree = R"(<?xml version="1.0"?>
       </ChapterAtom>
     </ChapterAtom>
     <ChapterAtom>
-      <ChapterUID></ChapterUID>
       <ChapterTimeStart>00:01:00.000000000</ChapterTimeStart>
       <ChapterFlagEnabled>0</ChapterFlagEnabled>
       <ChapterDisplay><ChapterString>Disabled</ChapterString><ChapterLanguage>fre</ChapterLanguage></ChapterDisplay>
@@ -158,30 +157,47 @@ TEST_F(ChaptersXmlPeer, OurFileSurvivesMkvmergeAndMkvextract)
     EXPECT_TRUE(IsValidUIDText(again.GetEdition(0)->Atoms.At(1)->ChapterUID));
 }
 
-// A file that mkvmerge merges in part (one UID twice in an edition) or refuses (a track number
-// 0 or abc) is read so that the saved file is muxed whole: every chapter comes back.
-TEST_F(ChaptersXmlPeer, DuplicateUIDsAndBadTrackNumbersSurviveTheRoundTrip)
+// A file that mkvmerge merges in part (one UID twice in an edition) is read so that the saved
+// file is muxed whole: every chapter comes back. One it refuses (a track number 0 or abc) is
+// refused alike, with the element and its line.
+TEST_F(ChaptersXmlPeer, DuplicateUIDsSurviveTheRoundTripAndBadTrackNumbersAreRefused)
 {
     REQUIRE_TOOL("mkvmerge");
     REQUIRE_TOOL("mkvextract");
     const QString input = QStringLiteral(
         "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
         "<ChapterAtom><ChapterUID>42</ChapterUID><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
-        "<ChapterTrack><ChapterTrackNumber>0</ChapterTrackNumber></ChapterTrack>"
+        "<ChapterTrack><ChapterTrackNumber>%1</ChapterTrackNumber></ChapterTrack>"
         "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
         "<ChapterAtom><ChapterUID>42</ChapterUID><ChapterTimeStart>00:00:30.000000000</ChapterTimeStart>"
-        "<ChapterTrack><ChapterTrackNumber>abc</ChapterTrackNumber></ChapterTrack>"
         "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
         "</EditionEntry></Chapters>");
     TMkChapters tree;
     QString error;
-    ASSERT_TRUE(LoadChaptersXmlText(tree, input, error)) << error.toStdString();
-    EXPECT_EQ(tree.LoadNotes.size(), 2);
+    ASSERT_TRUE(LoadChaptersXmlText(tree, input.arg(QStringLiteral("5")), error)) << error.toStdString();
+    EXPECT_EQ(tree.LoadNotes.size(), 1);
     const QString ours = dir + QStringLiteral("/ours.xml");
     SaveChaptersXml(tree, error, ours, false);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const QByteArray simple = MuxAndExtract(ours, dir + QStringLiteral("/back.txt"), true);
     EXPECT_EQ(simple, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\nCHAPTER02=00:00:30.000\nCHAPTER02NAME=Two\n");
+
+    for (const char *bad : {"0", "abc"}) {
+        SCOPED_TRACE(bad);
+        const QString file = dir + QStringLiteral("/bad.xml");
+        ASSERT_TRUE(testsupport::writeFile(file, input.arg(QLatin1String(bad)).toUtf8()));
+        QByteArray log;
+        EXPECT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-o"), dir + QStringLiteral("/bad.mks"),
+                                                                   QStringLiteral("--chapters"), file, srt},
+                                       &log),
+                  2)
+            << log.toStdString();
+        EXPECT_TRUE(log.contains("ChapterTrackNumber")) << log.toStdString();
+        TMkChapters refused;
+        EXPECT_FALSE(LoadChaptersXmlText(refused, input.arg(QLatin1String(bad)), error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("<ChapterTrackNumber> in line 1 holds \"%1\"").arg(QLatin1String(bad))))
+            << error.toStdString();
+    }
 }
 
 // A number mkvmerge reads with a plus sign, leading zeros or blanks around it is read as the

@@ -1,7 +1,9 @@
 #include "model/MatroskaChaptersXml.h"
 
 #include "base/XmlGuard.h"
+#include "common/MkvmergeValues.h"
 #include "common/TestSupport.h"
+#include "model/TimesEx.h"
 #include "model/SimpleChapters.h"
 
 #include <QDir>
@@ -101,7 +103,7 @@ TEST_F(ChaptersXml, WritesTheFixedLayout)
         "<EditionEntry>\n"
         " <EditionFlagOrdered>1</EditionFlagOrdered>\n"
         " <EditionUID>111</EditionUID>\n"
-        " <EditionFlagDefault>true</EditionFlagDefault>\n"
+        " <EditionFlagDefault>1</EditionFlagDefault>\n"
         " <!--chapter note-->\n"
         " <ChapterAtom>\n"
         "  <ChapterProcess><ChapterProcessCodecID>0</ChapterProcessCodecID>\n"
@@ -112,7 +114,7 @@ TEST_F(ChaptersXml, WritesTheFixedLayout)
         "  </ChapterProcess>\n"
         "  <ChapterDisplay><ChapterString>Eins</ChapterString><ChapLanguageIETF>de-CH</ChapLanguageIETF></ChapterDisplay>\n"
         "  <ChapterDisplay><ChapterString></ChapterString><ChapterLanguage>fre</ChapterLanguage></ChapterDisplay>\n"
-        "  <ChapterTrack><!--track note--><ChapterTrackNumber>5</ChapterTrackNumber><ChapterTrackNumber></ChapterTrackNumber></ChapterTrack>\n"
+        "  <ChapterTrack><!--track note--><ChapterTrackNumber>5</ChapterTrackNumber></ChapterTrack>\n"
         "  <ChapterTimeEnd>00:00:10.000000000</ChapterTimeEnd>\n"
         "  <ChapterTimeStart>00:00:01.000000000</ChapterTimeStart>\n"
         "  <ChapterUID>222</ChapterUID>\n"
@@ -208,10 +210,10 @@ TEST_F(ChaptersXml, ReadsEveryFieldIntoTheTree)
         "<ChapterAtom><ChapterTimeStart>00:00:06.500000000</ChapterTimeStart></ChapterAtom>"
         "</ChapterAtom></ChapterAtom>"
         "<ChapterAtom><ChapterTimeStart>00:00:08.000000000</ChapterTimeStart></ChapterAtom>"),
-        QStringLiteral("<EditionFlagHidden>yes</EditionFlagHidden>")));
+        QStringLiteral("<EditionFlagHidden>0</EditionFlagHidden>")));
     ASSERT_EQ(tree.Count(), 1);
     TEditionEntry *e = tree.GetEdition(0);
-    EXPECT_FALSE(e->FlagHidden); // "yes" is no Boolean: default false
+    EXPECT_FALSE(e->FlagHidden);
     EXPECT_FALSE(e->FlagDefault);
     EXPECT_FALSE(e->FlagOrdered);
     ASSERT_EQ(e->Atoms.Count(), 2);
@@ -254,8 +256,8 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
         "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
         "<!--C--><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
         "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
-        "   <!--N--><ChapterAtom><ChapterTimeStart>2</ChapterTimeStart></ChapterAtom>\n"
-        "  </ChapterAtom>\n  text <!--X--> <ChapterAtom/>\n"
+        "   <!--N--><ChapterAtom><ChapterTimeStart>2s</ChapterTimeStart></ChapterAtom>\n"
+        "  </ChapterAtom>\n  text <!--X--> <ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>\n"
         " </EditionEntry>\n <EBMLVoid><EditionUID>5</EditionUID></EBMLVoid>\n <!--dropped-->\n"
         "</Chapters>\n<!--G-->\n");
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlsame"));
@@ -279,9 +281,8 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
     EXPECT_EQ(fromFile.Count(), 1); // the padding is no edition
     const TChapterAtom *a = AtomAt(fromFile, {0, 0});
     EXPECT_EQ(a->Comment, QStringLiteral("A2 A1"));
-    // As in the platform's document: blank text on its own (here behind the CDATA part) is
-    // no text.
-    EXPECT_EQ(a->Name, QStringLiteral(" spaced & <raw>"));
+    // As mkvmerge reads it: the first piece of text (a CDATA part ends it).
+    EXPECT_EQ(a->Name, QStringLiteral(" spaced & "));
     EXPECT_TRUE(a->EditionOrdered);
     EXPECT_EQ(AtomAt(fromFile, {0, 1})->Comment, QStringLiteral("X"));
     EXPECT_EQ(a->Atoms.Count(), 1); // the atom inside the padding is no chapter
@@ -305,8 +306,8 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
         "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
         "<ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
         "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
-        "   <ChapterAtom><ChapterTimeStart>2</ChapterTimeStart></ChapterAtom>\n"
-        "  </ChapterAtom>\n  <ChapterAtom/>\n </EditionEntry>\n <EditionEntry/>\n</Chapters>\n<!--G-->\n";
+        "   <ChapterAtom><ChapterTimeStart>2s</ChapterTimeStart></ChapterAtom>\n"
+        "  </ChapterAtom>\n  <ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>\n </EditionEntry>\n <EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom></EditionEntry>\n</Chapters>\n<!--G-->\n";
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlread"));
     const QString file = dir + QStringLiteral("/c.xml");
     // The same in other encodings, which the check reads as the gate decodes them.
@@ -331,8 +332,8 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
             ASSERT_TRUE(testsupport::writeFile(file, f.bytes));
             EXPECT_TRUE(IsPlainChaptersXml(f.bytes));
             TMkChapters fromFile, fromCheck;
-            Read(fromFile, Wrap(QStringLiteral("<ChapterAtom/>")));
-            Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom/>")));
+            Read(fromFile, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
+            Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
             SeedChapterUIDGenerator(1);
             QString error;
             LoadChaptersXml(fromFile, error, file, append);
@@ -385,7 +386,7 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
 TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
 {
     const QString atom = QStringLiteral(
-        "<ChapterAtom><ChapterUID>5</ChapterUID><ChapterDisplay><ChapterString>%1</ChapterString>"
+        "<ChapterAtom><ChapterUID>5</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>%1</ChapterString>"
         "</ChapterDisplay></ChapterAtom>");
     auto doc = [&](const QString &name, const QString &head = QStringLiteral("<?xml version=\"1.0\"?>")) {
         return head + QStringLiteral("<Chapters><EditionEntry>") + atom.arg(name) +
@@ -416,18 +417,18 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
         doc(QStringLiteral("x"), QStringLiteral("<?xml version='1.0' standalone='maybe'?>")).toUtf8(),
         doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"encoding=\"UTF-8\"?>")).toUtf8(),
         QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Chapters><EditionEntry><ChapterAtom>"
-                   "<ChapterDisplay><ChapterString>Gr\xF6\xDF" "e</ChapterString></ChapterDisplay>"
+                   "<ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>Gr\xF6\xDF" "e</ChapterString></ChapterDisplay>"
                    "</ChapterAtom></EditionEntry></Chapters>"),
-        QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterProcess><ChapterProcessCommand>"
-                   "<ChapterProcessData format = 'ascii' >AB</ChapterProcessData></ChapterProcessCommand>"
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterProcess><ChapterProcessCommand>"
+                   "<ChapterProcessTime>0</ChapterProcessTime><ChapterProcessData format = 'ascii' >AB</ChapterProcessData></ChapterProcessCommand>"
                    "</ChapterProcess></ChapterAtom></EditionEntry></Chapters>"),
-        QByteArray("<Chapters>\n<EditionEntry\n>\n<ChapterAtom/>\n<ChapterAtom ></ChapterAtom >\n"
+        QByteArray("<Chapters>\n<EditionEntry\n>\n<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>\n<ChapterAtom ><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom >\n"
                    "</EditionEntry></Chapters>\n<!--after-->\n"),
         QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><Chapters><EditionEntry><ChapterAtom>"
-                   "<ChapterDisplay><ChapterString>\x80 \x93x\x94</ChapterString></ChapterDisplay>"
+                   "<ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>\x80 \x93x\x94</ChapterString></ChapterDisplay>"
                    "</ChapterAtom></EditionEntry></Chapters>"),
         // A prefix without its declaration: the document parser reads no namespaces.
-        QByteArray("<Chapters><EditionEntry><ChapterAtom><EBMLVoid><x:note y:a='1'/></EBMLVoid></ChapterAtom>"
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><EBMLVoid><x:note y:a='1'/></EBMLVoid></ChapterAtom>"
                    "</EditionEntry></Chapters>"),
         // Not well-formed: every one an error.
         doc(QStringLiteral("a & b")).toUtf8(),
@@ -454,8 +455,8 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
         QByteArray("<!DOCTYPE><Chapters><EditionEntry/></Chapters>"),
         QByteArray("<!DOCTYPE Chapters SYSTEM><Chapters><EditionEntry/></Chapters>"),
         // and ones it takes.
-        QByteArray("<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"><Chapters><EditionEntry/></Chapters>"),
-        QByteArray("<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd' ><Chapters><EditionEntry/></Chapters>"),
+        QByteArray("<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"><Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd' ><Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>"),
     };
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlshape"));
     const QString file = dir + QStringLiteral("/c.xml");
@@ -493,7 +494,7 @@ TEST_F(ChaptersXml, NotChaptersXmlIsInvalidUnlessTheCheckIsSkipped)
 {
     const QString noEdition = QStringLiteral("<Chapters><Other/></Chapters>");
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     ASSERT_EQ(tree.Count(), 1);
 
     QDomDocument doc;
@@ -631,10 +632,10 @@ TEST_F(ChaptersXml, QuickReadingDecodesUtf8AsTheStreamReader)
         // Attribute values with entities or line ends are left to the stream reader.
         const QByteArray value = c.text.contains('&') ? QByteArray() : c.text;
         const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
-                                 "<!-- \xC3\xBC " + c.text + " --><ChapterAtom><ChapterDisplay>"
-                                 "<ChapterString>" + c.text + "</ChapterString></ChapterDisplay></ChapterAtom>"
-                                 "<ChapterAtom><ChapterSegmentUID format='hex' note='\xC3\x9F" + value + "'>ab</ChapterSegmentUID>"
-                                 "</ChapterAtom></EditionEntry></Chapters>";
+                                 "<!-- \xC3\xBC " + c.text + " --><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>"
+                                 "<ChapterDisplay><ChapterString>" + c.text + "</ChapterString></ChapterDisplay></ChapterAtom>"
+                                 "<ChapterAtom ChapterStringUID='\xC3\x9F" + value + "'><ChapterTimeStart>0:0</ChapterTimeStart>"
+                                 "<ChapterSegmentUID format='hex'>ab</ChapterSegmentUID></ChapterAtom></EditionEntry></Chapters>";
         EXPECT_EQ(IsPlainChaptersXml(bytes), c.quick);
         const QString path = dir.filePath(QStringLiteral("c.xml"));
         QFile file(path);
@@ -655,6 +656,8 @@ TEST_F(ChaptersXml, QuickReadingDecodesUtf8AsTheStreamReader)
         EXPECT_EQ(Masked(Written(quick)), Masked(Written(streamed)));
         EXPECT_EQ(quick.GetEdition(0)->Atoms.At(0)->Name, streamed.GetEdition(0)->Atoms.At(0)->Name);
         EXPECT_EQ(quick.GetEdition(0)->Comment, streamed.GetEdition(0)->Comment);
+        // An attribute of a chapter is read as its child element.
+        EXPECT_EQ(quick.GetEdition(0)->Atoms.At(1)->ChapterStringUID, QString::fromUtf8("\xC3\x9F" + value));
     }
 }
 
@@ -668,10 +671,12 @@ TEST_F(ChaptersXml, QuickReadingCountsOneTextAsTheGate)
     TXmlLimits small;
     small.TextLength = 64;
     const auto atoms = [](const QByteArray &between, const QByteArray &name = "N", const QByteArray &attribute = "") {
-        return "<Chapters><EditionEntry>\n<ChapterAtom><ChapterUID>1</ChapterUID><ChapterDisplay><ChapterString"
-               + (attribute.isEmpty() ? QByteArray() : " note='" + attribute + "'") + ">" + name
-               + "</ChapterString></ChapterDisplay></ChapterAtom>" + between
-               + "<ChapterAtom><ChapterUID>2</ChapterUID></ChapterAtom></EditionEntry></Chapters>";
+        return "<Chapters><EditionEntry>\n<ChapterAtom"
+               + (attribute.isEmpty() ? QByteArray() : " ChapterStringUID='" + attribute + "'")
+               + "><ChapterUID>1</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>"
+               + name + "</ChapterString></ChapterDisplay></ChapterAtom>" + between
+               + "<ChapterAtom><ChapterUID>2</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
+                 "</EditionEntry></Chapters>";
     };
     const QByteArray four = "\xF0\x9F\x98\x80";
     const struct
@@ -730,16 +735,18 @@ TEST_F(ChaptersXml, QuickReadingTakesWhatTheStreamReaderTakes)
 {
     const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const auto named = [&](const QByteArray &string) {
-        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><ChapterDisplay><ChapterString>"
-               + string + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
+        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart>"
+               "<ChapterDisplay><ChapterString>" + string + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
     };
     // In the padding, where any element may stand.
     const auto inAtom = [&](const QByteArray &markup) {
-        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><EBMLVoid>" + markup
+        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart><EBMLVoid>"
+               + markup
                + "</EBMLVoid></ChapterAtom></EditionEntry></Chapters>";
     };
     const auto declared = [](const QByteArray &head) {
-        return head + "\n<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID></ChapterAtom></EditionEntry></Chapters>";
+        return head + "\n<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart>"
+                      "</ChapterAtom></EditionEntry></Chapters>";
     };
     const QByteArray longest(4096, 'n');
     const QByteArray tooLong(4097, 'n');
@@ -800,7 +807,7 @@ TEST_F(ChaptersXml, QuickReadingTakesWhatTheStreamReaderTakes)
 TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)
 {
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     const QStringList broken = {
         QString(),
         QStringLiteral("<Chapters><EditionEntry>"),
@@ -847,10 +854,10 @@ TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
 {
     TMkChapters source;
     Read(source, Wrap(QStringLiteral(
-        "<!--c--><ChapterAtom><ChapterUID>5</ChapterUID><ChapterDisplay><ChapterString>a&amp;b</ChapterString>"
+        "<!--c--><ChapterAtom><ChapterUID>5</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>a&amp;b</ChapterString>"
         "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand>"
         "<ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
-        "<ChapterAtom/></ChapterAtom>")));
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom></ChapterAtom>")));
     const QString full = Written(source);
     for (qsizetype n = 0; n <= full.size(); ++n) {
         TMkChapters tree;
@@ -878,7 +885,7 @@ TEST_F(ChaptersXml, FileFailures)
     LoadChaptersXml(tree, error, dir + QStringLiteral("/bad.xml"), false);
     EXPECT_TRUE(error.contains(QStringLiteral("bad.xml")));
 
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     SaveChaptersXml(tree, error, dir + QStringLiteral("/no/such/folder/out.xml"), true);
     EXPECT_FALSE(error.isEmpty());
 }
@@ -886,65 +893,124 @@ TEST_F(ChaptersXml, FileFailures)
 // ---------------------------------------------------------------------------------------------
 // Times, Booleans, UIDs
 
-TEST_F(ChaptersXml, StartAndEndTimes)
+// Times as mkvmerge reads them, start and end alike: its nanoseconds, the text as written kept
+// when it is the writer's form; what it refuses refused with the element and its line.
+TEST_F(ChaptersXml, TimesAsMkvmergeReadsThem)
 {
-    struct Case { const char *text; qint64 ns; const char *stored; };
-    const Case cases[] = {
-        {"00:01:02.500000000", 62500000000LL, "00:01:02.500000000"}, // kept as written
-        {"00:01:02.5", 62500000000LL, "00:01:02.500000000"},
-        {"00:01:02.1234", 62123400000LL, "00:01:02.123400000"},
-        {"01:00:00", 3600 * S, "01:00:00.000000000"},
-        {"62.5", 62500000000LL, "00:01:02.500000000"},
-        {"unreadable", 0, "00:00:00.000000000"},
-        {"", 0, "00:00:00.000000000"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        TMkChapters tree;
-        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>%1</ChapterTimeStart>"
-                                       "<ChapterTimeEnd>%1</ChapterTimeEnd></ChapterAtom>")
-                            .arg(QLatin1String(c.text))));
-        const TChapterAtom *a = AtomAt(tree, {0, 0});
-        EXPECT_EQ(a->Start, c.ns);
-        EXPECT_EQ(a->StartText, QLatin1String(c.stored));
-        EXPECT_EQ(a->End, c.ns);
-        // An unreadable end stays "no end"; a readable one keeps its text, also at 0.
-        EXPECT_EQ(a->EndText, c.ns || QByteArray(c.text).startsWith("0") ? QString::fromLatin1(c.stored)
-                                                                         : QString());
-        const QString xml = Written(tree);
-        EXPECT_TRUE(xml.contains(QStringLiteral("<ChapterTimeStart>%1</ChapterTimeStart>")
-                                     .arg(QLatin1String(c.stored))));
+    for (const testsupport::TMkvmergeTime &c : testsupport::MkvmergeTimes()) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString xml = QStringLiteral("<Chapters>\n<EditionEntry>\n<ChapterAtom>\n"
+                                           "<ChapterTimeStart>%1</ChapterTimeStart>\n"
+                                           "<ChapterTimeEnd>%2</ChapterTimeEnd>\n"
+                                           "</ChapterAtom>\n</EditionEntry>\n</Chapters>\n");
+        for (const bool end : {false, true}) {
+            SCOPED_TRACE(end ? "end" : "start");
+            TMkChapters tree;
+            QString error;
+            const bool read = LoadChaptersXmlText(tree, end ? xml.arg(QStringLiteral("00:00:00.5"), c.text)
+                                                            : xml.arg(c.text, QStringLiteral("00:00:00.5")),
+                                                  error);
+            if (!c.ns) {
+                EXPECT_FALSE(read);
+                EXPECT_EQ(tree.Count(), 0);
+                EXPECT_TRUE(error.startsWith(QStringLiteral("<%1> in line %2 holds \"")
+                                                 .arg(end ? QStringLiteral("ChapterTimeEnd") : QStringLiteral("ChapterTimeStart"))
+                                                 .arg(end ? 5 : 4)))
+                    << error.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(read) << error.toStdString();
+            const TChapterAtom *a = AtomAt(tree, {0, 0});
+            EXPECT_EQ(end ? a->End : a->Start, *c.ns);
+            const QString stored = end ? a->EndText : a->StartText;
+            EXPECT_EQ(stored, NsToTimeText(*c.ns, tfHHMMSSNS));
+            // Written as read.
+            EXPECT_TRUE(Written(tree).contains(QStringLiteral("<%1>%2</%1>")
+                                                   .arg(end ? QStringLiteral("ChapterTimeEnd") : QStringLiteral("ChapterTimeStart"),
+                                                        stored)));
+        }
     }
+
+    // The writer's form is kept as it stands (shared, not made again); an end of 0 is an end.
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>00:01:02.500000000</ChapterTimeStart>"
+                                   "<ChapterTimeEnd>0s</ChapterTimeEnd></ChapterAtom>")));
+    EXPECT_EQ(AtomAt(tree, {0, 0})->StartText, QStringLiteral("00:01:02.500000000"));
+    EXPECT_EQ(AtomAt(tree, {0, 0})->EndText, QStringLiteral("00:00:00.000000000"));
+
+    // A chapter without a start is refused as mkvmerge refuses it; one without an end has none.
+    QString error;
+    EXPECT_FALSE(LoadChaptersXmlText(tree, QStringLiteral("<Chapters>\n<EditionEntry>\n<ChapterAtom>\n<ChapterUID>5</ChapterUID>\n"
+                                                          "</ChapterAtom>\n</EditionEntry>\n</Chapters>"),
+                                     error));
+    EXPECT_EQ(error, QStringLiteral("<ChapterAtom> in line 3 holds no <ChapterTimeStart>, which mkvmerge requires "
+                                    "there; mkvmerge refuses such a file."));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart></ChapterAtom>")));
+    EXPECT_TRUE(AtomAt(tree, {0, 0})->EndText.isEmpty());
 }
 
-TEST_F(ChaptersXml, BooleanTexts)
+// Flags, UIDs and the other unsigned values as mkvmerge reads them: one number rule (blanks and
+// tabs around it, a plus sign, leading zeros, up to 2^64 - 1), a flag 0 or 1, a UID from 1;
+// anything else refused with the element and its line, never a default in its place.
+TEST_F(ChaptersXml, FlagsUIDsAndNumbersAsMkvmergeReadsThem)
 {
-    struct Case { const char *text; bool def; bool expected; };
-    const Case cases[] = {
-        {"1", false, true},  {"0", true, false},    {"2", false, true},   {"-1", false, true},
-        {"00", true, false}, {"true", false, true}, {"TRUE", false, true}, {"False", true, false},
-        {" 1 ", false, true}, {"yes", false, false}, {"yes", true, true},  {"", true, true},
-        {"1.0", false, false},
+    enum TKind { kFlag, kUID, kNumber };
+    const struct
+    {
+        const char *element;
+        bool edition; // beneath EditionEntry, else beneath ChapterAtom
+        TKind kind;
+        std::function<QString(const TMkChapters &)> value;
+    } elements[] = {
+        {"EditionFlagHidden", true, kFlag, [](const TMkChapters &t) { return QString::number(t.GetEdition(0)->FlagHidden); }},
+        {"EditionFlagDefault", true, kFlag, [](const TMkChapters &t) { return QString::number(t.GetEdition(0)->FlagDefault); }},
+        {"EditionFlagOrdered", true, kFlag, [](const TMkChapters &t) { return QString::number(t.GetEdition(0)->FlagOrdered); }},
+        {"EditionUID", true, kUID, [](const TMkChapters &t) { return t.GetEdition(0)->EditionUID; }},
+        {"ChapterFlagHidden", false, kFlag, [](const TMkChapters &t) { return QString::number(AtomAt(t, {0, 0})->FlagHidden); }},
+        {"ChapterFlagEnabled", false, kFlag, [](const TMkChapters &t) { return QString::number(AtomAt(t, {0, 0})->FlagEnabled); }},
+        {"ChapterUID", false, kUID, [](const TMkChapters &t) { return AtomAt(t, {0, 0})->ChapterUID; }},
+        {"ChapterSegmentEditionUID", false, kUID, [](const TMkChapters &t) { return AtomAt(t, {0, 0})->SegmentEditionUID; }},
+        {"ChapterPhysicalEquiv", false, kNumber, [](const TMkChapters &t) { return AtomAt(t, {0, 0})->PhysicalEquiv; }},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(XmlTextToBool(QLatin1String(c.text), c.def), c.expected) << c.text;
+    for (const auto &e : elements) {
+        SCOPED_TRACE(e.element);
+        for (const testsupport::TMkvmergeNumber &c : testsupport::MkvmergeNumbers()) {
+            SCOPED_TRACE(c.text.toStdString());
+            const QString value = QStringLiteral("<%1>%2</%1>").arg(QLatin1String(e.element), c.text);
+            const QString xml = QStringLiteral("<Chapters>\n<EditionEntry>\n%1<ChapterAtom>\n"
+                                               "<ChapterTimeStart>1s</ChapterTimeStart>\n%2</ChapterAtom>\n"
+                                               "</EditionEntry>\n</Chapters>\n")
+                                    .arg(e.edition ? value + "\n" : QString(), e.edition ? QString() : value + "\n");
+            const bool taken = c.number && (e.kind == kNumber || (e.kind == kFlag ? *c.number <= 1 : *c.number >= 1));
+            TMkChapters tree;
+            QString error;
+            ASSERT_EQ(LoadChaptersXmlText(tree, xml, error), taken) << error.toStdString();
+            if (taken) {
+                EXPECT_EQ(e.value(tree), QString::number(*c.number));
+                continue;
+            }
+            EXPECT_EQ(tree.Count(), 0);
+            EXPECT_TRUE(error.startsWith(QStringLiteral("<%1> in line %2 holds \"").arg(QLatin1String(e.element)).arg(e.edition ? 3 : 5)))
+                << error.toStdString();
+        }
+    }
 
-    // Element defaults: hidden false, enabled true; a non-Boolean text keeps them.
+    // Missing, they take their defaults: hidden and default not set, enabled set, a UID made.
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral(
-        "<ChapterAtom><ChapterFlagHidden>x</ChapterFlagHidden><ChapterFlagEnabled>x</ChapterFlagEnabled></ChapterAtom>"
-        "<ChapterAtom><ChapterFlagHidden>True</ChapterFlagHidden><ChapterFlagEnabled>false</ChapterFlagEnabled></ChapterAtom>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart></ChapterAtom>")));
+    EXPECT_FALSE(tree.GetEdition(0)->FlagHidden);
+    EXPECT_FALSE(tree.GetEdition(0)->FlagDefault);
     EXPECT_FALSE(AtomAt(tree, {0, 0})->FlagHidden);
     EXPECT_TRUE(AtomAt(tree, {0, 0})->FlagEnabled);
-    EXPECT_TRUE(AtomAt(tree, {0, 1})->FlagHidden);
-    EXPECT_FALSE(AtomAt(tree, {0, 1})->FlagEnabled);
+    EXPECT_TRUE(IsValidUIDText(tree.GetEdition(0)->EditionUID));
+    EXPECT_TRUE(IsValidUIDText(AtomAt(tree, {0, 0})->ChapterUID));
 }
 
-TEST_F(ChaptersXml, MissingOrEmptyUIDsBecomeGeneratedOnes)
+TEST_F(ChaptersXml, MissingUIDsBecomeGeneratedOnes)
 {
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterUID></ChapterUID></ChapterAtom>"
-                                   "<ChapterAtom></ChapterAtom>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
+                                   "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     const TEditionEntry *e = tree.GetEdition(0);
     EXPECT_TRUE(IsValidUIDText(e->EditionUID));
     EXPECT_TRUE(IsValidUIDText(AtomAt(tree, {0, 0})->ChapterUID));
@@ -957,62 +1023,6 @@ TEST_F(ChaptersXml, MissingOrEmptyUIDsBecomeGeneratedOnes)
     EXPECT_FALSE(xml.contains(QStringLiteral("<ChapterUID/>")));
     EXPECT_TRUE(IsValidUIDText(AtomAt(tree, {0, 0})->ChapterUID));
     EXPECT_TRUE(xml.contains(AtomAt(tree, {0, 0})->ChapterUID));
-
-    // An empty EditionUID element empties the UID; the element is then left out.
-    TMkChapters empty;
-    Read(empty, Wrap(QString(), QStringLiteral("<EditionUID></EditionUID>")));
-    EXPECT_TRUE(empty.GetEdition(0)->EditionUID.isEmpty());
-    EXPECT_FALSE(Written(empty).contains(QStringLiteral("EditionUID")));
-}
-
-// A UID that is no number from 1 to 2^64 - 1 would make mkvmerge refuse the whole file: it is
-// replaced by a generated one; a usable one is kept (leading zeros and blanks dropped).
-TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
-{
-    const struct {
-        const char *text;
-        const char *kept; // nullptr: replaced by a generated UID
-    } cases[] = {
-        {"0", nullptr},
-        {"000", nullptr},
-        {"abc", nullptr},
-        {"12a", nullptr},
-        {"-5", nullptr},
-        {"1.5", nullptr},
-        {"18446744073709551616", nullptr},
-        {"99999999999999999999999", nullptr},
-        {"18446744073709551615", "18446744073709551615"},
-        {"007", "7"},
-        {" \t+42\t", "42"},
-        // mkvmerge takes blanks and tabs around a number, no other space.
-        {" 42\n", nullptr},
-        {"42\r", nullptr},
-        {"\u00A042", nullptr},
-        {"42\u0085", nullptr},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        const QString text = QString::fromUtf8(c.text);
-        TMkChapters tree;
-        Read(tree, Wrap("<ChapterAtom><ChapterUID>" + text + "</ChapterUID></ChapterAtom>",
-                        "<EditionUID>" + text + "</EditionUID>"));
-        const QString edition = tree.GetEdition(0)->EditionUID;
-        const QString atom = AtomAt(tree, {0, 0})->ChapterUID;
-        EXPECT_TRUE(IsValidUIDText(edition)) << edition.toStdString();
-        EXPECT_TRUE(IsValidUIDText(atom)) << atom.toStdString();
-        if (c.kept) {
-            EXPECT_EQ(edition, QLatin1String(c.kept));
-            EXPECT_EQ(atom, QLatin1String(c.kept));
-        }
-        const QString xml = Written(tree);
-        EXPECT_TRUE(xml.contains("<EditionUID>" + edition + "</EditionUID>"));
-        EXPECT_TRUE(xml.contains("<ChapterUID>" + atom + "</ChapterUID>"));
-        // A UID replaced is said.
-        if (c.kept)
-            EXPECT_TRUE(tree.LoadNotes.isEmpty()) << tree.LoadNotes.join(' ').toStdString();
-        else
-            EXPECT_EQ(tree.LoadNotes, QStringList("2 UIDs that mkvmerge refuses got new ones; the first: <EditionUID> in line 1."));
-    }
 }
 
 // Within one edition the muxer keeps only the first chapter of a UID: every later one (file
@@ -1020,7 +1030,8 @@ TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
 TEST_F(ChaptersXml, DuplicateUIDsInAnEditionAreRenewedWithANote)
 {
     const auto atom = [](const char *uid, const QString &nested = QString()) {
-        return QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID>%2</ChapterAtom>").arg(QLatin1String(uid), nested);
+        return QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart>%2</ChapterAtom>")
+            .arg(QLatin1String(uid), nested);
     };
     const struct {
         const char *what;
@@ -1075,13 +1086,13 @@ TEST_F(ChaptersXml, DuplicateUIDsInAnEditionAreRenewedWithANote)
     EXPECT_TRUE(tree.LoadNotes.isEmpty());
 }
 
-// A ChapterTrackNumber that is no track UID makes the muxer refuse the whole file: it is left
-// out on load with a note, and the writer refuses to write one with a message.
-TEST_F(ChaptersXml, TrackNumbersThatAreNoUIDsAreLeftOut)
+// A ChapterTrackNumber that is no track UID makes the muxer refuse the whole file: refused on
+// load with the element and its line, and the writer refuses to write one with a message.
+TEST_F(ChaptersXml, TrackNumbersThatAreNoUIDsAreRefused)
 {
     const struct {
         const char *text;
-        const char *kept; // nullptr: left out
+        const char *kept; // nullptr: refused
     } cases[] = {
         {"0", nullptr}, {"abc", nullptr}, {"-1", nullptr}, {"18446744073709551616", nullptr}, {"", nullptr},
         {"5", "5"},     {"007", "7"},     {" 9 ", "9"},    {"18446744073709551615", "18446744073709551615"},
@@ -1089,27 +1100,32 @@ TEST_F(ChaptersXml, TrackNumbersThatAreNoUIDsAreLeftOut)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         TMkChapters tree;
-        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTrack><ChapterTrackNumber>%1</ChapterTrackNumber>"
-                                       "<ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack></ChapterAtom>")
-                            .arg(QLatin1String(c.text))));
-        const TChapterAtom *a = AtomAt(tree, {0, 0});
+        QString error;
+        const bool read = LoadChaptersXmlText(
+            tree,
+            Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterTrack>"
+                                "<ChapterTrackNumber>%1</ChapterTrackNumber><ChapterTrackNumber>3</ChapterTrackNumber>"
+                                "</ChapterTrack></ChapterAtom>")
+                     .arg(QLatin1String(c.text))),
+            error);
         if (c.kept) {
+            ASSERT_TRUE(read) << error.toStdString();
+            const TChapterAtom *a = AtomAt(tree, {0, 0});
             ASSERT_EQ(a->Tracks.Count(), 2);
             EXPECT_EQ(a->Tracks.At(0)->TrackUID, QLatin1String(c.kept));
             EXPECT_TRUE(tree.LoadNotes.isEmpty());
         } else {
-            ASSERT_EQ(a->Tracks.Count(), 1);
-            EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("3"));
-            ASSERT_EQ(tree.LoadNotes.size(), 1);
-            EXPECT_TRUE(tree.LoadNotes.first().startsWith(QStringLiteral("1 ChapterTrackNumber that is no track UID was left out")))
-                << tree.LoadNotes.first().toStdString();
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, QStringLiteral("<ChapterTrackNumber> in line 1 holds \"%1\", which is no UID (a whole number "
+                                            "from 1 to 18446744073709551615); mkvmerge refuses such a file.")
+                                 .arg(QLatin1String(c.text)));
         }
     }
 
     // A tree that got such a number elsewhere is not written.
     const QString file = testsupport::makeTempDir(QStringLiteral("badtrack")) + QStringLiteral("/c.xml");
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTrack><ChapterTrackNumber>5</ChapterTrackNumber>"
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterTrack><ChapterTrackNumber>5</ChapterTrackNumber>"
                                    "</ChapterTrack><ChapterDisplay><ChapterString>Intro</ChapterString>"
                                    "</ChapterDisplay></ChapterAtom>")));
     for (const char *bad : {"0", "abc"}) {
@@ -1120,6 +1136,239 @@ TEST_F(ChaptersXml, TrackNumbersThatAreNoUIDsAreLeftOut)
         EXPECT_TRUE(error.contains(QStringLiteral("\"Intro\" names the track \"%1\", which is no track UID").arg(QLatin1String(bad))))
             << error.toStdString();
         EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Elements and attributes where mkvmerge refuses them
+
+// The file with pieces in four places, each in a line of its own: beneath Chapters (line 2),
+// EditionEntry (line 4), ChapterAtom (line 6) and ChapterDisplay (line 8).
+QString ChaptersWith(const QString &chapters, const QString &edition, const QString &atom, const QString &display,
+                     const QString &atomTag = QStringLiteral("<ChapterAtom>"))
+{
+    return "<Chapters>\n" + chapters + "\n<EditionEntry>\n" + edition + "\n" + atomTag
+           + "<ChapterTimeStart>1s</ChapterTimeStart>\n" + atom + "\n<ChapterDisplay><ChapterString>a</ChapterString>\n"
+           + display + "\n</ChapterDisplay>\n</ChapterAtom>\n</EditionEntry>\n</Chapters>\n";
+}
+
+// A second of an element mkvmerge allows once in its parent, an element it does not know there
+// (also the names of the binary format), an attribute it reads as an unknown child or refuses on a
+// value, and a parent without a child it requires: each refused with the element and its line,
+// whichever reader reads the text.
+TEST_F(ChaptersXml, WhatMkvmergeRefusesIsRefusedWithItsLine)
+{
+    const auto twice = [](const char *element, const char *value) {
+        return QStringLiteral("<%1>%2</%1><%1>%2</%1>").arg(QLatin1String(element), QLatin1String(value));
+    };
+    const struct
+    {
+        const char *what;
+        QString xml;
+        QString says; // the whole message
+    } cases[] = {
+        // Once in the parent.
+        {"EditionUID", ChaptersWith({}, twice("EditionUID", "5"), {}, {}),
+         "<EditionUID> in line 4 is a second <EditionUID> beneath <EditionEntry>, where mkvmerge allows only one; "
+         "mkvmerge refuses such a file."},
+        {"EditionFlagHidden", ChaptersWith({}, twice("EditionFlagHidden", "0"), {}, {}),
+         "<EditionFlagHidden> in line 4 is a second <EditionFlagHidden> beneath <EditionEntry>, where mkvmerge allows "
+         "only one; mkvmerge refuses such a file."},
+        {"EditionFlagDefault", ChaptersWith({}, twice("EditionFlagDefault", "0"), {}, {}),
+         "<EditionFlagDefault> in line 4 is a second <EditionFlagDefault> beneath <EditionEntry>, where mkvmerge "
+         "allows only one; mkvmerge refuses such a file."},
+        {"EditionFlagOrdered", ChaptersWith({}, twice("EditionFlagOrdered", "0"), {}, {}),
+         "<EditionFlagOrdered> in line 4 is a second <EditionFlagOrdered> beneath <EditionEntry>, where mkvmerge "
+         "allows only one; mkvmerge refuses such a file."},
+        {"ChapterUID", ChaptersWith({}, {}, twice("ChapterUID", "5"), {}),
+         "<ChapterUID> in line 6 is a second <ChapterUID> beneath <ChapterAtom>, where mkvmerge allows only one; "
+         "mkvmerge refuses such a file."},
+        {"ChapterStringUID", ChaptersWith({}, {}, twice("ChapterStringUID", "s"), {}),
+         "<ChapterStringUID> in line 6 is a second <ChapterStringUID> beneath <ChapterAtom>, where mkvmerge allows "
+         "only one; mkvmerge refuses such a file."},
+        {"ChapterTimeStart", ChaptersWith({}, {}, "<ChapterTimeStart>2s</ChapterTimeStart>", {}),
+         "<ChapterTimeStart> in line 6 is a second <ChapterTimeStart> beneath <ChapterAtom>, where mkvmerge allows "
+         "only one; mkvmerge refuses such a file."},
+        {"ChapterTimeEnd", ChaptersWith({}, {}, twice("ChapterTimeEnd", "2s"), {}),
+         "<ChapterTimeEnd> in line 6 is a second <ChapterTimeEnd> beneath <ChapterAtom>, where mkvmerge allows only "
+         "one; mkvmerge refuses such a file."},
+        {"ChapterFlagHidden", ChaptersWith({}, {}, twice("ChapterFlagHidden", "0"), {}),
+         "<ChapterFlagHidden> in line 6 is a second <ChapterFlagHidden> beneath <ChapterAtom>, where mkvmerge allows "
+         "only one; mkvmerge refuses such a file."},
+        {"ChapterFlagEnabled", ChaptersWith({}, {}, twice("ChapterFlagEnabled", "1"), {}),
+         "<ChapterFlagEnabled> in line 6 is a second <ChapterFlagEnabled> beneath <ChapterAtom>, where mkvmerge "
+         "allows only one; mkvmerge refuses such a file."},
+        {"ChapterSegmentEditionUID", ChaptersWith({}, {}, twice("ChapterSegmentEditionUID", "5"), {}),
+         "<ChapterSegmentEditionUID> in line 6 is a second <ChapterSegmentEditionUID> beneath <ChapterAtom>, where "
+         "mkvmerge allows only one; mkvmerge refuses such a file."},
+        {"ChapterPhysicalEquiv", ChaptersWith({}, {}, twice("ChapterPhysicalEquiv", "5"), {}),
+         "<ChapterPhysicalEquiv> in line 6 is a second <ChapterPhysicalEquiv> beneath <ChapterAtom>, where mkvmerge "
+         "allows only one; mkvmerge refuses such a file."},
+        {"ChapterSkipType", ChaptersWith({}, {}, twice("ChapterSkipType", "1"), {}),
+         "<ChapterSkipType> in line 6 is a second <ChapterSkipType> beneath <ChapterAtom>, where mkvmerge allows only "
+         "one; mkvmerge refuses such a file."},
+        {"ChapterTrack",
+         ChaptersWith({}, {}, twice("ChapterTrack", "<ChapterTrackNumber>1</ChapterTrackNumber>"), {}),
+         "<ChapterTrack> in line 6 is a second <ChapterTrack> beneath <ChapterAtom>, where mkvmerge allows only one; "
+         "mkvmerge refuses such a file."},
+        {"ChapterString", ChaptersWith({}, {}, {}, "<ChapterString>b</ChapterString>"),
+         "<ChapterString> in line 8 is a second <ChapterString> beneath <ChapterDisplay>, where mkvmerge allows only "
+         "one; mkvmerge refuses such a file."},
+        {"ChapterProcessCodecID",
+         ChaptersWith({}, {}, "<ChapterProcess>" + twice("ChapterProcessCodecID", "0") + "</ChapterProcess>", {}),
+         "<ChapterProcessCodecID> in line 6 is a second <ChapterProcessCodecID> beneath <ChapterProcess>, where "
+         "mkvmerge allows only one; mkvmerge refuses such a file."},
+        {"ChapterProcessPrivate",
+         ChaptersWith({}, {}, "<ChapterProcess>" + twice("ChapterProcessPrivate", "AA==") + "</ChapterProcess>", {}),
+         "<ChapterProcessPrivate> in line 6 is a second <ChapterProcessPrivate> beneath <ChapterProcess>, where "
+         "mkvmerge allows only one; mkvmerge refuses such a file."},
+        {"ChapterProcessTime",
+         ChaptersWith({}, {}, "<ChapterProcess><ChapterProcessCommand>" + twice("ChapterProcessTime", "0")
+                                  + "</ChapterProcessCommand></ChapterProcess>", {}),
+         "<ChapterProcessTime> in line 6 is a second <ChapterProcessTime> beneath <ChapterProcessCommand>, where "
+         "mkvmerge allows only one; mkvmerge refuses such a file."},
+        {"ChapterProcessData",
+         ChaptersWith({}, {}, "<ChapterProcess><ChapterProcessCommand>" + twice("ChapterProcessData", "AA==")
+                                  + "</ChapterProcessCommand></ChapterProcess>", {}),
+         "<ChapterProcessData> in line 6 is a second <ChapterProcessData> beneath <ChapterProcessCommand>, where "
+         "mkvmerge allows only one; mkvmerge refuses such a file."},
+        // The binary format's names and near misses are no elements of the file.
+        {"ChapString", ChaptersWith({}, {}, {}, "<ChapString>b</ChapString>"),
+         "<ChapString> in line 8 is no valid child element of <ChapterDisplay>; mkvmerge refuses such a file."},
+        {"ChapLanguage", ChaptersWith({}, {}, {}, "<ChapLanguage>ger</ChapLanguage>"),
+         "<ChapLanguage> in line 8 is no valid child element of <ChapterDisplay>; mkvmerge refuses such a file."},
+        {"ChapCountry", ChaptersWith({}, {}, {}, "<ChapCountry>de</ChapCountry>"),
+         "<ChapCountry> in line 8 is no valid child element of <ChapterDisplay>; mkvmerge refuses such a file."},
+        {"ChapterLanguageIETF", ChaptersWith({}, {}, {}, "<ChapterLanguageIETF>de</ChapterLanguageIETF>"),
+         "<ChapterLanguageIETF> in line 8 is no valid child element of <ChapterDisplay>; mkvmerge refuses such a "
+         "file."},
+        {"ChapProcess", ChaptersWith({}, {}, "<ChapProcess/>", {}),
+         "<ChapProcess> in line 6 is no valid child element of <ChapterAtom>; mkvmerge refuses such a file."},
+        {"ChapProcessCodecID", ChaptersWith({}, {}, "<ChapterProcess><ChapProcessCodecID>0</ChapProcessCodecID></ChapterProcess>", {}),
+         "<ChapProcessCodecID> in line 6 is no valid child element of <ChapterProcess>; mkvmerge refuses such a file."},
+        {"ChapterFlagDefault", ChaptersWith({}, {}, "<ChapterFlagDefault>1</ChapterFlagDefault>", {}),
+         "<ChapterFlagDefault> in line 6 is no valid child element of <ChapterAtom>; mkvmerge refuses such a file."},
+        {"ChapterTrackUID", ChaptersWith({}, {}, "<ChapterTrack><ChapterTrackUID>1</ChapterTrackUID></ChapterTrack>", {}),
+         "<ChapterTrackUID> in line 6 is no valid child element of <ChapterTrack>; mkvmerge refuses such a file."},
+        {"ChapterAtom beneath Chapters", ChaptersWith("<ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart></ChapterAtom>", {}, {}, {}),
+         "<ChapterAtom> in line 2 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        // Attributes: a child element where the element holds others, refused on a value.
+        {"id on a chapter", ChaptersWith({}, {}, {}, {}, "<ChapterAtom id=\"x\">"),
+         "The attribute \"id\" of <ChapterAtom> in line 5: mkvmerge reads an attribute as a child element, and <id> is "
+         "no valid child element of <ChapterAtom>; mkvmerge refuses such a file."},
+        {"the time twice", ChaptersWith({}, {}, {}, {}, "<ChapterAtom ChapterTimeStart=\"2s\">"),
+         "<ChapterTimeStart> in line 5 is a second <ChapterTimeStart> beneath <ChapterAtom>, where mkvmerge allows only "
+         "one; mkvmerge refuses such a file."},
+        {"format on a time", ChaptersWith({}, {}, "<ChapterTimeEnd format=\"hex\">2s</ChapterTimeEnd>", {}),
+         "<ChapterTimeEnd> in line 6 carries the attribute \"format\", which mkvmerge refuses on an element that holds "
+         "a value."},
+        {"lang on a name", ChaptersWith({}, {}, {}, "<ChapterLanguage lang=\"x\">ger</ChapterLanguage>"),
+         "<ChapterLanguage> in line 8 carries the attribute \"lang\", which mkvmerge refuses on an element that holds "
+         "a value."},
+        {"a second attribute of binary data",
+         ChaptersWith({}, {}, "<ChapterSegmentUID format=\"hex\" x=\"1\">00112233445566778899aabbccddeeff</ChapterSegmentUID>", {}),
+         "<ChapterSegmentUID> in line 6 carries the attribute \"x\", which mkvmerge refuses on an element that holds "
+         "a value."},
+        // Children mkvmerge requires.
+        {"an edition without chapters",
+         "<Chapters>\n<EditionEntry>\n<ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart></ChapterAtom>\n</EditionEntry>\n"
+         "<EditionEntry><EditionUID>5</EditionUID>\n</EditionEntry>\n</Chapters>\n",
+         "<EditionEntry> in line 5 holds no <ChapterAtom>, which mkvmerge requires there; mkvmerge refuses such a file."},
+        {"a display without a name", ChaptersWith({}, {}, "<ChapterDisplay><ChapterLanguage>ger</ChapterLanguage></ChapterDisplay>", {}),
+         "<ChapterDisplay> in line 6 holds no <ChapterString>, which mkvmerge requires there; mkvmerge refuses such a "
+         "file."},
+        {"a track without a number", ChaptersWith({}, {}, "<ChapterTrack></ChapterTrack>", {}),
+         "<ChapterTrack> in line 6 holds no <ChapterTrackNumber>, which mkvmerge requires there; mkvmerge refuses such "
+         "a file."},
+        {"a display made of an attribute", ChaptersWith({}, {}, {}, {}, "<ChapterAtom ChapterDisplay=\"x\">"),
+         "<ChapterDisplay> in line 5 holds no <ChapterString>, which mkvmerge requires there; mkvmerge refuses such a "
+         "file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMkChapters quick, streamed;
+        Read(quick, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
+        QString quickError, streamedError;
+        EXPECT_FALSE(LoadChaptersXmlText(quick, c.xml, quickError));
+        EXPECT_FALSE(LoadChaptersXmlTextStreamed(streamed, c.xml, streamedError));
+        EXPECT_EQ(quickError, c.says);
+        EXPECT_EQ(streamedError, c.says);
+        EXPECT_EQ(quick.Count(), 1); // untouched
+        auto document = std::make_unique<QDomDocument>();
+        ASSERT_TRUE(document->setContent(c.xml));
+        TMkChapters walked;
+        QString walkedError;
+        LoadChaptersXml(walked, walkedError, QString(), false, std::move(document));
+        EXPECT_EQ(walkedError, c.says);
+    }
+}
+
+// Where mkvmerge reads something in its own way the readers read it alike: an attribute of an
+// element that holds others as its child, a value's first piece of text only (a comment, an
+// instruction or a CDATA section ends it; a CDATA section is a piece of its own; blank text alone
+// is none).
+TEST_F(ChaptersXml, AttributesAndPiecesOfTextAsMkvmergeReadsThem)
+{
+    const struct
+    {
+        const char *what;
+        QString xml;
+        QString name;   // of the chapter
+        QString uid;    // of the chapter
+        qint64 start;
+    } cases[] = {
+        {"plain", ChaptersWith({}, {}, {}, {}), "a", {}, S},
+        {"a UID as an attribute", ChaptersWith({}, {}, {}, {}, "<ChapterAtom ChapterUID=\" 77 \">"), "a", "77", S},
+        {"the name split by a comment",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString>Ab<!-- c -->cd</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         "Ab", {}, S},
+        {"by an instruction",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString>a<?pi x?>b</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         "a", {}, S},
+        {"by CDATA",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString>Ab<![CDATA[<x>]]>cd</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         "Ab", {}, S},
+        {"CDATA first",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString><![CDATA[<x>]]>cd</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         "<x>", {}, S},
+        {"blank CDATA",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString>  <![CDATA[ ]]>x</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         " ", {}, S},
+        {"blanks, a comment, a name",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString>  <!-- c -->x</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         "x", {}, S},
+        {"references are no pieces",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString>a&amp;b&#65;c</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         "a&bAc", {}, S},
+        {"a time split by a comment",
+         "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:07<!-- x -->:05</ChapterTimeStart><ChapterDisplay>"
+         "<ChapterString>n</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         "n", {}, 7 * S},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMkChapters quick, streamed, walked;
+        QString error;
+        ASSERT_TRUE(LoadChaptersXmlText(quick, c.xml, error)) << error.toStdString();
+        ASSERT_TRUE(LoadChaptersXmlTextStreamed(streamed, c.xml, error)) << error.toStdString();
+        auto document = std::make_unique<QDomDocument>();
+        ASSERT_TRUE(document->setContent(c.xml));
+        LoadChaptersXml(walked, error, QString(), false, std::move(document));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        for (const TMkChapters *tree : {&quick, &streamed, &walked}) {
+            const TChapterAtom *a = AtomAt(*tree, {0, 0});
+            EXPECT_EQ(a->Name, c.name);
+            EXPECT_EQ(a->Start, c.start);
+            if (!c.uid.isEmpty())
+                EXPECT_EQ(a->ChapterUID, c.uid);
+        }
     }
 }
 
@@ -1135,12 +1384,12 @@ TEST_F(ChaptersXml, CommentsArePlacedAndJoined)
         "<Chapters>\n"
         "<!--A--><!--B-->\n"
         "<EditionEntry>\n"
-        "<!--A-->\n<!--B-->\n<ChapterAtom>"
+        "<!--A-->\n<!--B-->\n<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>"
         "<ChapterTrack><!--T--><ChapterTrackNumber>1</ChapterTrackNumber><ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack>"
         "<!--P--><ChapterProcess><!--C1--><ChapterProcessCommand/><ChapterProcessCommand/></ChapterProcess>"
-        "<!--N--><ChapterAtom/>"
+        "<!--N--><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
         "</ChapterAtom>\n"
-        "<ChapterAtom/>"
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
         "</EditionEntry>\n"
         "<!--dropped-->\n"
         "</Chapters>\n"
@@ -1177,7 +1426,7 @@ TEST_F(ChaptersXml, CommentTextsAreMadeSafe)
     EXPECT_EQ(SafeXmlCommentText(QString()), QString());
 
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     tree.FileComment = QStringLiteral("x--y-");
     tree.GetEdition(0)->Comment = QStringLiteral("--");
     AtomAt(tree, {0, 0})->Comment = QStringLiteral("end-");
@@ -1191,7 +1440,7 @@ TEST_F(ChaptersXml, CommentTextsAreMadeSafe)
 TEST_F(ChaptersXml, ControlCharactersNeverBreakTheFile)
 {
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     TChapterAtom *a = AtomAt(tree, {0, 0});
     a->AddDisplay(0, QStringLiteral("A\x01" "B\tC\x1f") + QChar(0xFFFF) + QChar(0xD800) +
                          QStringLiteral("D < & > \" ' \U0001F600"),
@@ -1226,7 +1475,7 @@ TEST_F(ChaptersXml, EverySavedCommentParses)
     };
     for (int round = 0; round < 400; ++round) {
         TMkChapters tree;
-        Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
         TChapterAtom *a = AtomAt(tree, {0, 0});
         TChapterProcess *process = a->AddProcess(QStringLiteral("1"), QString());
         const QString texts[] = {randomText(), randomText(), randomText(), randomText(),
@@ -1268,9 +1517,9 @@ TEST_F(ChaptersXml, EverySavedCommentParses)
 TEST_F(ChaptersXml, EditionDurationFromTheLastTopLevelEnd)
 {
     const QString xml = Wrap(QStringLiteral(
-        "<ChapterAtom><ChapterTimeEnd>00:10:00.000000000</ChapterTimeEnd>"
-        "<ChapterAtom><ChapterTimeEnd>02:00:00.000000000</ChapterTimeEnd></ChapterAtom></ChapterAtom>"
-        "<ChapterAtom><ChapterTimeEnd>01:00:00.000000000</ChapterTimeEnd></ChapterAtom>"));
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterTimeEnd>00:10:00.000000000</ChapterTimeEnd>"
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterTimeEnd>02:00:00.000000000</ChapterTimeEnd></ChapterAtom></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterTimeEnd>01:00:00.000000000</ChapterTimeEnd></ChapterAtom>"));
     for (BoolTri mode : {btTrue, btUndetermined, btFalse}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         TChapterEditOptions options;
@@ -1298,7 +1547,7 @@ TEST_F(ChaptersXml, ProcessesAreRead)
 {
     TMkChapters tree;
     Read(tree, Wrap(QStringLiteral(
-        "<ChapterAtom><ChapterProcess><ChapterProcessCodecID>7</ChapterProcessCodecID>"
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterProcess><ChapterProcessCodecID>7</ChapterProcessCodecID>"
         "<ChapterProcessPrivate format=\"hex\">0x0A 0b</ChapterProcessPrivate>"
         "<ChapterProcessCommand><ChapterProcessTime>9</ChapterProcessTime>"
         "<ChapterProcessData format=\"hex\">0A0B</ChapterProcessData></ChapterProcessCommand>"
@@ -1317,11 +1566,10 @@ TEST_F(ChaptersXml, TracksWithoutUIDsAreNotWritten)
 {
     TMkChapters tree;
     Read(tree, Wrap(QStringLiteral(
-        "<ChapterAtom><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
-        "<ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack>"
-        "<ChapterTrack><ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack></ChapterAtom>")));
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
+        "<ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack></ChapterAtom>")));
     TChapterAtom *a = AtomAt(tree, {0, 0});
-    ASSERT_EQ(a->Tracks.Count(), 2); // only the first ChapterTrack counts
+    ASSERT_EQ(a->Tracks.Count(), 2);
     EXPECT_EQ(Written(tree).count(QStringLiteral("<ChapterTrackNumber>")), 2);
     a->Tracks.At(0)->TrackUID.clear();
     a->Tracks.At(1)->TrackUID.clear();
@@ -1350,7 +1598,7 @@ TEST_F(ChaptersXml, DisplayLanguagesAreRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.elements);
         TMkChapters tree;
-        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterDisplay><ChapterString>x</ChapterString>%1"
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>x</ChapterString>%1"
                                        "</ChapterDisplay></ChapterAtom>")
                             .arg(QLatin1String(c.elements))));
         const TChapterDisplay *d = AtomAt(tree, {0, 0})->Displays.At(0);
@@ -1375,7 +1623,7 @@ TEST_F(ChaptersXml, LegacyElementsAreWrittenFromTheTags)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.elements);
         TMkChapters tree;
-        Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
         TChapterDisplay *d = AtomAt(tree, {0, 0})->AddDisplay(0, QStringLiteral("x"), QString(),
                                                                ntNone, false, 0);
         d->LanguagesIETF = c.tags;
@@ -1400,7 +1648,7 @@ TEST_F(ChaptersXml, FilesAreUtf8WithoutBomAndLfOnly)
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlfile"));
     const QString file = dir + QStringLiteral("/chapters.xml");
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterDisplay><ChapterString>Größe ✓</ChapterString>"
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>Größe ✓</ChapterString>"
                                    "</ChapterDisplay></ChapterAtom>")));
     QString error;
     ASSERT_TRUE(testsupport::writeFile(file, "old"));
@@ -1439,7 +1687,7 @@ TEST_F(ChaptersXml, LargeFilesAreWrittenInPiecesLikeTheText)
     const QString names[] = {QStringLiteral("a"), QString::fromUtf8("é"), QString::fromUtf8("✓"),
                              QString::fromUtf8("🎬")};
     for (int i = 0; i < 3000; ++i)
-        atoms += QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID><ChapterDisplay><ChapterString>%2"
+        atoms += QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>%1</ChapterUID><ChapterDisplay><ChapterString>%2"
                                 "</ChapterString></ChapterDisplay></ChapterAtom>")
                      .arg(1000 + i)
                      .arg(names[i % 4].repeated(1 + i % 7));
@@ -1481,11 +1729,11 @@ TEST_F(ChaptersXml, ChapterNamesOnly)
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlnames"));
     const QString file = dir + QStringLiteral("/names.xml");
     ASSERT_TRUE(testsupport::writeFile(file, Wrap(QStringLiteral(
-        "<ChapterAtom><ChapterDisplay><ChapterString>1</ChapterString></ChapterDisplay>"
-        "<ChapterAtom><ChapterDisplay><ChapterString>1.1</ChapterString></ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>1</ChapterString></ChapterDisplay>"
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>1.1</ChapterString></ChapterDisplay></ChapterAtom>"
         "<ChapterDisplay><ChapterString>1b</ChapterString></ChapterDisplay>"
         "<ChapterDisplay><ChapterString></ChapterString></ChapterDisplay></ChapterAtom>"
-        "<ChapterAtom><ChapterDisplay><ChapterString>2</ChapterString></ChapterDisplay></ChapterAtom>")).toUtf8()));
+        "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>2</ChapterString></ChapterDisplay></ChapterAtom>")).toUtf8()));
     QStringList names{QStringLiteral("old")};
     QString error;
     LoadChapterNamesXml(error, file, names);
@@ -1506,11 +1754,11 @@ TEST_F(ChaptersXml, DeepNestingStopsWithAMessage)
 {
     QString atoms;
     for (int i = 0; i < 400; ++i)
-        atoms += QStringLiteral("<ChapterAtom>");
+        atoms += QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>");
     for (int i = 0; i < 400; ++i)
         atoms += QStringLiteral("</ChapterAtom>");
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterUID>7</ChapterUID></ChapterAtom>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>7</ChapterUID></ChapterAtom>")));
     const QString before = Written(tree);
     QString error;
     EXPECT_FALSE(LoadChaptersXmlText(tree, Wrap(atoms), error));
@@ -1636,8 +1884,8 @@ TEST_F(ChaptersXml, ImportPlaylistNamesByLanguage)
 TEST_F(ChaptersXml, ImportCueSheetAsThirdEditionWithNestedChapters)
 {
     TMkChapters tree;
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
-    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")), true);
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")), true);
     ASSERT_EQ(tree.Count(), 2);
 
     TSimpleChaps list;

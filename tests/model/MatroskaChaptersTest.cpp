@@ -509,7 +509,7 @@ TEST_F(ChapterModel, TreeLifetimeClearsSharedState)
     source.Remember(tree.get());
     // A reader's working tree does not, and clearing the tree does not either.
     QString errorText;
-    EXPECT_TRUE(LoadChaptersXmlText(other, QStringLiteral("<Chapters><EditionEntry/></Chapters>"), errorText));
+    EXPECT_TRUE(LoadChaptersXmlText(other, QStringLiteral("<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>"), errorText));
     tree->Clear();
     EXPECT_EQ(source.Tree(), tree.get());
     addAtom(addEdition(*tree), 0);
@@ -719,8 +719,12 @@ TEST_F(RangeOps, ScalingRejectsExtremeFactorsAndKeepsOffset)
     TEditionEntry *ed = addEdition(t);
     TChapterAtom *early = addAtom(ed, 30 * S);
     TChapterAtom *late = addAtom(ed, 90 * S, 80 * S); // end before start
+    TChapterAtom *on = addAtom(ed, 60 * S, 60 * S);  // sits on the offset
     t.ScaleTimes({0}, arEdition, 0, 60 * S, 2.0L);
     EXPECT_EQ(early->Start, 60 * S);
+    // The offset is the fixed point: what sits on it stays.
+    EXPECT_EQ(on->Start, 60 * S);
+    EXPECT_EQ(on->End, 60 * S);
     EXPECT_EQ(late->Start, 120 * S);
     EXPECT_EQ(late->End, 120 * S); // raised to the new start
     EXPECT_EQ(late->StartText, QStringLiteral("00:02:00.000000000"));

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using testsupport::makeTempDir;
@@ -38,17 +41,17 @@ TEST(TagsXml, Recognition)
         const char *xml;
         bool isTags;
     } cases[] = {
-        {"<Tags><Tag><Simple/></Tag></Tags>", true},
-        {"<Tags><Tag><TagSimple/></Tag></Tags>", true}, // the file format's name, as mkvmerge takes it
-        {"<Tags><EBMLVoid/><Tag><Simple/></Tag></Tags>", true},
+        {"<Tags><Tag><Simple><Name>N</Name><String>v</String></Simple></Tag></Tags>", true},
+        {"<Tags><Tag><TagSimple><Name>N</Name><String>v</String></TagSimple></Tag></Tags>", true}, // the file format's name, as mkvmerge takes it
+        {"<Tags><EBMLVoid/><Tag><Simple><Name>N</Name><String>v</String></Simple></Tag></Tags>", true},
         // the first Tag holds only Targets, even when a later one has simple tags
-        {"<Tags><Tag><Targets/></Tag><Tag><Simple/></Tag></Tags>", false},
+        {"<Tags><Tag><Targets/></Tag><Tag><Simple><Name>N</Name><String>v</String></Simple></Tag></Tags>", false},
         {"<Tags/>", false},
         // Not tags XML, whatever stands in it that mkvmerge would refuse.
         {"<Tags><Foo/></Tags>", false},
-        {"<Tags><Tag><Targets><Foo/></Targets></Tag><Tag><Simple/></Tag></Tags>", false},
-        {"<Chapters><Tag><Simple/></Tag></Chapters>", false},
-        {"<tags><Tag><Simple/></Tag></tags>", false},
+        {"<Tags><Tag><Targets><Foo/></Targets></Tag><Tag><Simple><Name>N</Name><String>v</String></Simple></Tag></Tags>", false},
+        {"<Chapters><Tag><Simple><Name>N</Name><String>v</String></Simple></Tag></Chapters>", false},
+        {"<tags><Tag><Simple><Name>N</Name><String>v</String></Simple></Tag></tags>", false},
     };
     for (const auto &c : cases) {
         QDomDocument doc;
@@ -70,34 +73,51 @@ TEST(TagsXml, SimpleTagLanguagesAndDefaults)
     {
         QString inner;
         QString language;
-        bool isDefault;
+        std::optional<quint64> isDefault; // none: refused with the element and its line
     } cases[] = {
         // No DefaultLanguage element: Matroska's default 1 (mkvextract writes none for it).
-        {"<Name>A</Name><String>x</String><TagLanguage>ger</TagLanguage>", "de", true},
-        {"<Name>A</Name><String>x</String>", "und", true},
-        {"<Name>A</Name><TagLanguage>und</TagLanguage>", "und", true},
-        {"<TagLanguageIETF>en-US</TagLanguageIETF><TagLanguage>fre</TagLanguage>", "en-US", true},
-        {"<TagLanguage>fre</TagLanguage><TagLanguageIETF>en-US</TagLanguageIETF>", "en-US", true},
+        {"<TagLanguage>ger</TagLanguage>", "de", 1},
+        {"", "und", 1},
+        {"<TagLanguage>und</TagLanguage>", "und", 1},
+        {"<TagLanguageIETF>en-US</TagLanguageIETF><TagLanguage>fre</TagLanguage>", "en-US", 1},
+        {"<TagLanguage>fre</TagLanguage><TagLanguageIETF>en-US</TagLanguageIETF>", "en-US", 1},
         // As mkvmerge reads them (it refuses xyz: the peer test has it).
-        {"<TagLanguage>iw</TagLanguage>", "he", true},
-        {"<TagLanguage>qtz</TagLanguage>", "qtz", true},
-        {"<TagLanguage>ENG</TagLanguage>", "en", true},
-        {"<DefaultLanguage></DefaultLanguage>", "und", true},
-        {"<DefaultLanguage>maybe</DefaultLanguage>", "und", true},
-        {"<DefaultLanguage>0</DefaultLanguage>", "und", false},
-        {"<DefaultLanguage>1</DefaultLanguage>", "und", true},
-        {"<DefaultLanguage>2</DefaultLanguage>", "und", true},
-        {"<DefaultLanguage>FALSE</DefaultLanguage>", "und", false},
-        {"<DefaultLanguage>True</DefaultLanguage>", "und", true},
+        {"<TagLanguage>iw</TagLanguage>", "he", 1},
+        {"<TagLanguage>qtz</TagLanguage>", "qtz", 1},
+        {"<TagLanguage>ENG</TagLanguage>", "en", 1},
+        // The short name takes any number mkvmerge reads and keeps it; the file format's is a flag.
+        {"<DefaultLanguage>0</DefaultLanguage>", "und", 0},
+        {"<DefaultLanguage>1</DefaultLanguage>", "und", 1},
+        {"<DefaultLanguage> +02 </DefaultLanguage>", "und", 2},
+        {"<DefaultLanguage>18446744073709551615</DefaultLanguage>", "und", std::numeric_limits<quint64>::max()},
+        {"<TagDefault>0</TagDefault>", "und", 0},
+        {"<TagDefault>1</TagDefault>", "und", 1},
+        {"<TagDefault>2</TagDefault>", "und", std::nullopt},
+        {"<DefaultLanguage></DefaultLanguage>", "und", std::nullopt},
+        {"<DefaultLanguage>maybe</DefaultLanguage>", "und", std::nullopt},
+        {"<DefaultLanguage>FALSE</DefaultLanguage>", "und", std::nullopt},
+        {"<DefaultLanguage>True</DefaultLanguage>", "und", std::nullopt},
+        {"<DefaultLanguage>-1</DefaultLanguage>", "und", std::nullopt},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.inner.toStdString());
         TMkTags tags;
         QString error;
-        ASSERT_TRUE(LoadTagsXmlText(&tags, Doc(Simple(c.inner)), error)) << error.toStdString();
+        const QString xml = Doc("\n" + Simple("<Name>A</Name><String>x</String>\n" + c.inner));
+        if (!c.isDefault) {
+            EXPECT_FALSE(LoadTagsXmlText(&tags, xml, error));
+            EXPECT_TRUE(error.contains(QStringLiteral(" in line 4 holds \""))) << error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(LoadTagsXmlText(&tags, xml, error)) << error.toStdString();
         TSimpleTagClass *simple = FirstSimple(tags);
         ASSERT_NE(simple, nullptr);
-        EXPECT_EQ(simple->TagLanguageIETF, c.language) << c.inner.toStdString();
-        EXPECT_EQ(simple->DefaultLanguage, c.isDefault) << c.inner.toStdString();
+        EXPECT_EQ(simple->TagLanguageIETF, c.language);
+        EXPECT_EQ(simple->DefaultLanguage, *c.isDefault);
+        // Written as read.
+        QString written;
+        ASSERT_TRUE(SaveTagsXmlText(&tags, written));
+        EXPECT_TRUE(written.contains(QStringLiteral("<DefaultLanguage>%1</DefaultLanguage>").arg(*c.isDefault)));
     }
 }
 
@@ -111,8 +131,8 @@ TEST(TagsXml, ReadsTheStructureMkvmergeReads)
         "<TrackUID>8</TrackUID></Targets>"
         "<Simple><Name>N</Name><Binary format=\"hex\">0aff</Binary>"
         "<Simple><Name>C</Name><String>c</String></Simple></Simple></Tag>"
-        "<EBMLVoid><Simple><Name>S</Name></Simple></EBMLVoid>"
-        "<Tag><Simple><Name>S</Name></Simple></Tag>");
+        "<EBMLVoid><Simple><Name>S</Name><String>s</String></Simple></EBMLVoid>"
+        "<Tag><Simple><Name>S</Name><String>s</String></Simple></Tag>");
     TMkTags tags;
     QString error;
     ASSERT_TRUE(LoadTagsXmlText(&tags, xml, error)) << error.toStdString();
@@ -251,7 +271,7 @@ TEST(TagsXml, FilesAppendAndErrors)
 {
     const QString dir = makeTempDir("tagsxml");
     const QString file = dir + "/t.xml";
-    ASSERT_TRUE(writeFile(file, Doc(Simple("<Name>A</Name>")).toUtf8()));
+    ASSERT_TRUE(writeFile(file, Doc(Simple("<Name>A</Name><String>a</String>")).toUtf8()));
 
     TMkTags tags;
     QString error;
@@ -264,7 +284,7 @@ TEST(TagsXml, FilesAppendAndErrors)
 
     // A handed-over document is read instead of the file.
     auto doc = std::make_unique<QDomDocument>();
-    ASSERT_TRUE(doc->setContent(Doc(Simple("<Name>FromDoc</Name>"))));
+    ASSERT_TRUE(doc->setContent(Doc(Simple("<Name>FromDoc</Name><String>d</String>"))));
     LoadTagsXml(&tags, error, dir + "/missing.xml", true, std::move(doc));
     EXPECT_TRUE(error.isEmpty());
     ASSERT_EQ(tags.Count(), 2);
@@ -412,19 +432,21 @@ TEST(TagsXml, FileAndDocumentReadAlike)
         Doc(Simple("<Name>  </Name><String> a </String>")),
         Doc(Simple("<Name>A<!--b-->B <?c?> C</Name><String><![CDATA[ x < y ]]></String>")),
         Doc(Simple("<Name><![CDATA[   ]]></Name><String>1 &amp; 2 &lt; &#13;&#10;3</String>")),
-        Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage>ger</TagLanguage>")),
-        Doc(Simple("<EBMLVoid><x:Name xmlns:x=\"urn:a\">N</x:Name></EBMLVoid><Name>M</Name><DefaultLanguage> 0 </DefaultLanguage>")),
-        Doc("<Tag><Targets><TargetTypeValue> \t 50\t</TargetTypeValue><TrackUID>  </TrackUID>"
-            "<ChapterUID>1<!--i-->2</ChapterUID></Targets><Simple><Name>T</Name>"
-            "<Simple><Simple><Name>deep</Name></Simple></Simple></Simple></Tag>"
-            "<Tag>text<Simple><Name>S</Name></Simple><Targets><EditionUID>9</EditionUID></Targets></Tag>"),
-        "<!-- before --><?xml-stylesheet href=\"a\"?>\n<Tags><Tag><Simple/></Tag></Tags>\n<!-- after -->",
+        Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><String>s</String><TagLanguage>ger</TagLanguage>")),
+        Doc(Simple("<EBMLVoid><x:Name xmlns:x=\"urn:a\">N</x:Name></EBMLVoid><Name>M</Name><String>s</String>"
+                   "<DefaultLanguage> 0 </DefaultLanguage>")),
+        Doc("<Tag><Targets><TargetTypeValue> \t 50\t</TargetTypeValue><TrackUID> 7 </TrackUID>"
+            "<ChapterUID>1<!--i-->2</ChapterUID></Targets><Simple><Name>T</Name><String>t</String>"
+            "<Simple><Name>S</Name><String>s</String><Simple><Name>deep</Name><String>d</String></Simple></Simple>"
+            "</Simple></Tag>"
+            "<Tag>text<Simple><Name>S</Name><String>s</String></Simple><Targets><EditionUID>9</EditionUID></Targets></Tag>"),
+        "<!-- before --><?xml-stylesheet href=\"a\"?>\n<Tags><Tag><Simple><Name>N</Name><String>v</String></Simple></Tag></Tags>\n<!-- after -->",
         // A document type as mkvextract writes it, and one whose entities and defaults the
         // readers resolve.
         "<?xml version=\"1.0\"?>\n<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">\n<Tags>" + Simple("<Name>N</Name><String>S</String>")
             + "</Tags>",
         "<!DOCTYPE Tags [<!ENTITY n 'Na&#109;e'><!ATTLIST Binary format CDATA 'hex'>"
-        "<!ATTLIST Simple x CDATA 'y'>]>\n<Tags>" + Simple("<Name>&n; &amp; &n;</Name><Binary>AAEC</Binary>") + "</Tags>",
+        "<!ATTLIST EBMLVoid x CDATA 'y'>]>\n<Tags>" + Simple("<Name>&n; &amp; &n;</Name><Binary>AAEC</Binary>") + "</Tags>",
     };
     for (const QString &xml : cases) {
         SCOPED_TRACE(xml.toStdString());
@@ -483,35 +505,35 @@ TEST(TagsXml, FormatNamesReadAsTheShortOnes)
         const char *format;
         const char *shortForm; // or how the refusal begins
     } cases[] = {
-        {"<Tag><Targets><TagTargetTypeValue>70</TagTargetTypeValue></Targets><Simple/></Tag>",
-         "<Tag><Targets><TargetTypeValue>70</TargetTypeValue></Targets><Simple/></Tag>"},
-        {"<Tag><Targets><TagTargetType>COLLECTION</TagTargetType></Targets><Simple/></Tag>",
-         "<Tag><Targets><TargetType>COLLECTION</TargetType></Targets><Simple/></Tag>"},
-        {"<Tag><TagTargets><TargetTypeValue>30</TargetTypeValue><TrackUID>7</TrackUID></TagTargets><Simple/></Tag>",
-         "<Tag><Targets><TargetTypeValue>30</TargetTypeValue><TrackUID>7</TrackUID></Targets><Simple/></Tag>"},
-        {"<Tag><Targets/><Simple><TagName>TITLE</TagName></Simple></Tag>",
-         "<Tag><Targets/><Simple><Name>TITLE</Name></Simple></Tag>"},
-        {"<Tag><Targets/><Simple><TagString>hello</TagString></Simple></Tag>",
-         "<Tag><Targets/><Simple><String>hello</String></Simple></Tag>"},
-        {"<Tag><Targets/><Simple><TagBinary format=\"hex\">0A0b</TagBinary></Simple></Tag>",
-         "<Tag><Targets/><Simple><Binary format=\"hex\">0A0b</Binary></Simple></Tag>"},
-        {"<Tag><Targets/><Simple><TagBinary>AAE=</TagBinary></Simple></Tag>",
-         "<Tag><Targets/><Simple><Binary>AAE=</Binary></Simple></Tag>"},
-        {"<Tag><Targets/><Simple><TagDefault>0</TagDefault></Simple></Tag>",
-         "<Tag><Targets/><Simple><DefaultLanguage>0</DefaultLanguage></Simple></Tag>"},
-        {"<Tag><Targets/><TagSimple><Name>A</Name><TagSimple><Name>B</Name></TagSimple></TagSimple></Tag>",
-         "<Tag><Targets/><Simple><Name>A</Name><Simple><Name>B</Name></Simple></Simple></Tag>"},
+        {"<Tag><Targets><TagTargetTypeValue>70</TagTargetTypeValue></Targets><Simple><Name>N</Name><String>v</String></Simple></Tag>",
+         "<Tag><Targets><TargetTypeValue>70</TargetTypeValue></Targets><Simple><Name>N</Name><String>v</String></Simple></Tag>"},
+        {"<Tag><Targets><TagTargetType>COLLECTION</TagTargetType></Targets><Simple><Name>N</Name><String>v</String></Simple></Tag>",
+         "<Tag><Targets><TargetType>COLLECTION</TargetType></Targets><Simple><Name>N</Name><String>v</String></Simple></Tag>"},
+        {"<Tag><TagTargets><TargetTypeValue>30</TargetTypeValue><TrackUID>7</TrackUID></TagTargets><Simple><Name>N</Name><String>v</String></Simple></Tag>",
+         "<Tag><Targets><TargetTypeValue>30</TargetTypeValue><TrackUID>7</TrackUID></Targets><Simple><Name>N</Name><String>v</String></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><TagName>TITLE</TagName><String>v</String></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>TITLE</Name><String>v</String></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><Name>N</Name><TagString>hello</TagString></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>N</Name><String>hello</String></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><Name>N</Name><TagBinary format=\"hex\">0A0b</TagBinary></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>N</Name><Binary format=\"hex\">0A0b</Binary></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><Name>N</Name><TagBinary>AAE=</TagBinary></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>N</Name><Binary>AAE=</Binary></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><Name>N</Name><String>v</String><TagDefault>0</TagDefault></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>N</Name><String>v</String><DefaultLanguage>0</DefaultLanguage></Simple></Tag>"},
+        {"<Tag><Targets/><TagSimple><Name>A</Name><String>a</String><TagSimple><Name>B</Name><String>b</String></TagSimple></TagSimple></Tag>",
+         "<Tag><Targets/><Simple><Name>A</Name><String>a</String><Simple><Name>B</Name><String>b</String></Simple></Simple></Tag>"},
         // Both spellings in one element count as the same element twice, which mkvmerge
         // refuses; out of their place, or no name mkvmerge knows, they are refused alike.
         {"<Tag><Targets/><Simple><Name>A</Name><TagName>B</TagName></Simple></Tag>",
          "<TagName> in line 2 is a second <Name> beneath <Simple>"},
         {"<Tag><Targets/><Simple><TagString>s</TagString><String>t</String></Simple></Tag>",
          "<String> in line 2 is a second <String> beneath <Simple>"},
-        {"<Tag><TagTargets><TagTargetTypeValue>30</TagTargetTypeValue></TagTargets><Targets/><Simple/></Tag>",
+        {"<Tag><TagTargets><TagTargetTypeValue>30</TagTargetTypeValue></TagTargets><Targets/><Simple><Name>N</Name><String>v</String></Simple></Tag>",
          "<Targets> in line 2 is a second <Targets> beneath <Tag>"},
         {"<Tag><Targets/><Simple><TagDefault>0</TagDefault><DefaultLanguage>1</DefaultLanguage></Simple></Tag>",
          "<DefaultLanguage> in line 2 is a second <DefaultLanguage> beneath <Simple>"},
-        {"<Tag><Targets><TagName>N</TagName></Targets><Simple/></Tag>",
+        {"<Tag><Targets><TagName>N</TagName></Targets><Simple><Name>N</Name><String>v</String></Simple></Tag>",
          "<TagName> in line 2 is no valid child element of <Targets>"},
         {"<Tag><Targets/><Simple><Name>A</Name><TagTargetType>T</TagTargetType></Simple></Tag>",
          "<TagTargetType> in line 2 is no valid child element of <Simple>"},
@@ -589,7 +611,7 @@ TEST(TagsXml, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
     for (const auto &c : cases) {
         // The element stands in line 4 (the declaration, <Tags>, <Tag> before it).
         const QString xml = "<?xml version=\"1.0\"?>\n<Tags>\n<Tag><Targets>" + c.targets + "</Targets>\n<Simple>"
-            + c.simple + "<Name>A</Name></Simple></Tag></Tags>";
+            + c.simple + "<Name>A</Name><String>a</String></Simple></Tag></Tags>";
         const int line = c.simple.isEmpty() ? 3 : 4;
         const QString where = c.element + QStringLiteral(" in line %1").arg(line);
         SCOPED_TRACE(xml.toStdString());

@@ -47,6 +47,7 @@ struct RecordingView : IBarsView
 
 struct RecMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     void ActivateEditor() override
     {
         g_calls << "Matroska.Activate";
@@ -66,6 +67,7 @@ struct RecMatroska : IMatroska
 };
 struct RecOGG : IOGG
 {
+    void ShowTab(const TTabFile &) override {}
     void AddOGGTab(bool noFirst) override { g_calls << QString("OGG.AddTab %1").arg(noFirst); }
     void InsertOGGChapter(TInsertType it) override { g_calls << QString("OGG.Insert %1").arg(it); }
     void DuplicateChapter() override { g_calls << "OGG.Duplicate"; }
@@ -77,6 +79,7 @@ struct RecConverter : IConverter
 };
 struct RecTags : IMT_Tags
 {
+    void ShowTab(const TTabFile &) override {}
     void AddTagsElement(TInsertType it, TDataType dt) override { g_calls << QString("Tags.Add %1 %2").arg(it).arg(dt); }
     void MoveTagsElement(bool up) override { g_calls << QString("Tags.Move %1").arg(up); }
     void PasteTagsElement(bool nested) override { g_calls << QString("Tags.Paste %1").arg(nested); }

@@ -17,6 +17,7 @@ void log(const char *what) { g_interfaceCalls << QString::fromLatin1(what); }
 
 struct LoggingMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     void ActivateEditor() override { log("ActivateEditor"); }
     void AddMatroskaTab() override { log("AddMatroskaTab"); }
     void ClearMatroskaTab() override { log("ClearMatroskaTab"); }
@@ -43,6 +44,7 @@ struct LoggingMatroska : IMatroska
 
 struct LoggingOGG : IOGG
 {
+    void ShowTab(const TTabFile &) override {}
     void ActivateEditor() override { log("ActivateEditor"); }
     void AddOGGTab(bool noFirst) override { g_interfaceCalls << QStringLiteral("AddOGGTab %1").arg(noFirst); }
     void ClearOGGTab() override { log("ClearOGGTab"); }
@@ -66,6 +68,7 @@ struct LoggingOGG : IOGG
 
 struct LoggingAVCHD : IAVCHD
 {
+    void ShowTab(const TTabFile &) override {}
     void ActivateEditor() override { log("ActivateEditor"); }
     void AddAVCHDTab() override { log("AddAVCHDTab"); }
     void ClearAVCHDTab() override { log("ClearAVCHDTab"); }
@@ -89,6 +92,7 @@ struct LoggingAVCHD : IAVCHD
 
 struct LoggingTags : IMT_Tags
 {
+    void ShowTab(const TTabFile &) override {}
     void ShowTagsEditor() override { log("ShowTagsEditor"); }
     void AddTagsTab(bool first) override { g_interfaceCalls << QStringLiteral("AddTagsTab %1").arg(first); }
     void NewTagsDocument() override { log("NewTagsDocument"); }

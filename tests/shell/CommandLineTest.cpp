@@ -210,7 +210,14 @@ TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
         const QStringList parts = QDir(dir).entryList({base + "_*"}, QDir::Files);
         if (!c.read) {
             EXPECT_EQ(code, 1);
-            EXPECT_EQ(errors, file + ": not split: ChapterAtom 1.2 - " + c.element + ": " + c.value + "\n");
+            // A number the reader refuses as mkvmerge does, with its line; a language the check
+            // before any part is written.
+            if (element == "ChapLanguageIETF")
+                EXPECT_EQ(errors, file + ": not split: ChapterAtom 1.2 - " + c.element + ": " + c.value + "\n");
+            else
+                EXPECT_TRUE(errors.startsWith(file + ": not split: <" + c.element + "> in line 4 holds \""
+                                              + QString::fromUtf8(c.value) + "\""))
+                    << errors.toStdString();
             EXPECT_TRUE(parts.isEmpty()) << parts.join(' ').toStdString();
             continue;
         }
@@ -247,7 +254,8 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
             + QByteArray::number(i % 60).rightJustified(2, '0') + ".000\nCHAPTER" + QByteArray::number(i) + "NAME=N\n";
     ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.txt", tooMany));
     ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.xml", "<Chapters><EditionEntry>"
-                                           + QByteArray("<ChapterAtom/>").repeated(MaxChapters + 1)
+                                           + QByteArray("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")
+                                                 .repeated(MaxChapters + 1)
                                            + "</EditionEntry></Chapters>"));
     const struct
     {
@@ -740,20 +748,21 @@ TEST(CommandLineTest, OpeningFilesPicksTheEditor)
     // After the files the tree of the opened one takes the focus (the keys work at once).
     const QList<OpenCase> cases = {
         {"files alone, last editor the database", mvDatabase, {"m", "a", "b"},
-         {"show mvMatroska", "load a", "load b", "focus"}},
+         {"show mvMatroska", "load a, b", "focus"}},
         {"files alone, tags editor active", mvMTTags, {"m", "a"}, {"load a", "focus"}},
-        {"-l with an editor", mvMatroska, {"m", "-l", "mvOGG", "a", "b"}, {"show mvOGG", "load a", "load b", "focus"}},
+        {"-l with an editor", mvMatroska, {"m", "-l", "mvOGG", "a", "b"}, {"show mvOGG", "load a, b", "focus"}},
         {"-l with an editor and no file", mvMatroska, {"m", "-l", "mvOGG"}, {"show mvOGG"}},
         {"-l with no editor id", mvMatroska, {"m", "-l", "mvSettings", "f"}, {}},
         {"-l alone", mvMatroska, {"m", "-l"}, {}},
-        {"lower-case -s is a file", mvOGG, {"m", "-s", "f.xml"}, {"load -s", "load f.xml", "focus"}},
+        {"lower-case -s is a file", mvOGG, {"m", "-s", "f.xml"}, {"load -s, f.xml", "focus"}},
         {"no parameters", mvNone, {"m"}, {}},
     };
     for (const OpenCase &c : cases) {
         QStringList calls;
         TCommandLineTargets &t = CommandLineTargets();
         t.ShowEditorByName = [&](const QString &id) { calls << "show " + id; };
-        t.LoadCommandLinePath = [&](const QString &path) { calls << "load " + path; };
+        // All paths in one load: one box for the files that could not be read.
+        t.LoadCommandLinePaths = [&](const QStringList &paths) { calls << "load " + paths.join(QStringLiteral(", ")); };
         t.FocusOpenedTree = [&] { calls << "focus"; };
         ActiveEditor = c.active;
         OpenCommandLineFiles(TGUIcli(c.params));

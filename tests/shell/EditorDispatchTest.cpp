@@ -28,6 +28,7 @@ QStringList g_dispatchCalls;
 class FakeMatroska : public IMatroska
 {
 public:
+    void ShowTab(const TTabFile &) override {}
     void AddMatroskaTab() override { g_dispatchCalls << "mk new"; }
     void CloseMatroskaTab(int index, int count) override { g_dispatchCalls << QStringLiteral("mk close %1/%2").arg(index).arg(count); }
     void MoveMatroskaTab(int from, int to) override { g_dispatchCalls << QStringLiteral("mk move %1>%2").arg(from).arg(to); }
@@ -38,12 +39,14 @@ public:
 class FakeOGG : public IOGG
 {
 public:
+    void ShowTab(const TTabFile &) override {}
     void AddOGGTab(bool) override { g_dispatchCalls << "ogg new"; }
     void EditorHotkeyAction(QObject *, int key, int) override { g_dispatchCalls << QStringLiteral("ogg key %1").arg(key); }
 };
 class FakeTags : public IMT_Tags
 {
 public:
+    void ShowTab(const TTabFile &) override {}
     void AddTagsTab(bool first) override { g_dispatchCalls << QStringLiteral("tags new %1").arg(first); }
     void HotkeyAction(QObject *, int key, int) override { g_dispatchCalls << QStringLiteral("tags key %1").arg(key); }
     QString LastDir() const override { return Dir; }

@@ -18,6 +18,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/OpenFiles.h"
 #include "sources/TabStamp.h"
 #include "sources/MatroskaReader.h"
 #include "sources/SourceFps.h"
@@ -73,16 +74,24 @@ void Record(const QString &call, bool append, const QStringList &chapters = {}, 
     g_received.append({call, append, chapters, extra});
 }
 
-// One file, one tab: a fake editor whose tabs hold the files `open` shows the tab of one of them.
-bool ShowOpen(const QStringList &open, const QString &call, const QString &file)
+// One file, one tab: the tabs of a fake editor, each holding one file in the record of open
+// files; an open of one of them shows it, which is noted.
+struct TFakeTabs
 {
-    for (const QString &f : open)
-        if (SameFile(f, file)) {
-            Record(call, false, {}, QFileInfo(file).fileName());
-            return true;
+    const IChapterEditor *Editor;
+    QString Call;
+    std::vector<std::unique_ptr<TTabFile>> Holds;
+    TFakeTabs &operator=(const QStringList &files)
+    {
+        Holds.clear();
+        for (const QString &file : files) {
+            Holds.push_back(std::make_unique<TTabFile>(Editor, nullptr));
+            Holds.back()->Read(file);
         }
-    return false;
-}
+        return *this;
+    }
+    void Show(const TTabFile &hold) const { Record(Call, false, {}, QFileInfo(hold.File()).fileName()); }
+};
 
 struct LoaderMatroska : IMatroska
 {
@@ -122,20 +131,21 @@ struct LoaderMatroska : IMatroska
     QString LastDir() const override { return m_lastDir; }
     void SetLastDir(const QString &folder) override { m_lastDir = folder; }
     void FocusTree() override { Record(QStringLiteral("FocusTree"), false); }
-    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("MatroskaShowTab"), file); }
+    void ShowTab(const TTabFile &hold) override { open.Show(hold); }
     QString m_lastDir;
-    QStringList open;
+    TFakeTabs open{this, QStringLiteral("MatroskaShowTab"), {}};
 };
 
 struct LoaderOGG : IOGG
 {
     void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillOGGTab"), append, Lines(*list), list->Title); }
-    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("OGGShowTab"), file); }
-    QStringList open;
+    void ShowTab(const TTabFile &hold) override { open.Show(hold); }
+    TFakeTabs open{this, QStringLiteral("OGGShowTab"), {}};
 };
 
 struct FakeAVCHD : IAVCHD
 {
+    void ShowTab(const TTabFile &) override {}
     void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillAVCHDTab"), append, Lines(*list)); }
     void LoadMovieDurationFromFile(const QString &f) override { Record(QStringLiteral("LoadMovieDurationFromFile"), false, {}, f); }
 };
@@ -186,8 +196,8 @@ struct LoaderTags : IMT_Tags
         return true;
     }
     void AddTabForFile(const QString &f) override { Record(QStringLiteral("TagsAddTabForFile"), false, {}, QFileInfo(f).fileName()); }
-    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("TagsShowTab"), file); }
-    QStringList open;
+    void ShowTab(const TTabFile &hold) override { open.Show(hold); }
+    TFakeTabs open{this, QStringLiteral("TagsShowTab"), {}};
 };
 
 struct LoaderSettings : ISettings
@@ -456,7 +466,7 @@ TEST_F(EditorLoaderTest, RefusedFilesShowTheirReason)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(MaxXmlFileBytes + 1)); // sparse: no disk space
     }
-    const QString deep = File(QStringLiteral("deep.xml"), "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom>").repeated(2000)
+    const QString deep = File(QStringLiteral("deep.xml"), "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>").repeated(2000)
                                                              + QByteArray("</ChapterAtom>").repeated(2000)
                                                              + "</EditionEntry></Chapters>");
     QByteArray index = "DGMPGIndexFileNV16 DGIndexNV 2053 X64\nFPS 25 / 1\n";
@@ -558,8 +568,8 @@ TEST_F(EditorLoaderTest, UnreadableFilesAreRefusedWithTheirReason)
 TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
 {
     const QString file = File(QStringLiteral("twice.xml"),
-                              "<Chapters><EditionEntry><ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom>"
-                              "<ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
+                              "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom>"
+                              "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
     Load(mvMatroska, {file});
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadChaptersXml")});
@@ -575,9 +585,9 @@ TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
 TEST_F(EditorLoaderTest, NotesOfLoadedFilesOutliveTheBoxOfAFileRefused)
 {
     const QString twice = File(QStringLiteral("twice.xml"),
-                               "<Chapters><EditionEntry><ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom>"
-                               "<ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
-    const QString broken = File(QStringLiteral("broken.xml"), "<Chapters><EditionEntry><ChapterAtom>");
+                               "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom>"
+                               "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
+    const QString broken = File(QStringLiteral("broken.xml"), "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>");
     const QString good = File(QStringLiteral("good.xml"), ChaptersXml);
     const QString note = QStringLiteral("twice.xml: 1 chapter got a new UID: its ChapterUID was used before in the edition.");
     const QString heading = QStringLiteral("\n--- ") + OwnText(QStringLiteral("Loaded with notes")) + QStringLiteral(" ---\n");
@@ -711,6 +721,47 @@ TEST_F(EditorLoaderTest, TheConvertersEditsAreAskedAboutBeforeANewListReplacesTh
         EXPECT_TRUE(dialogs.messages.isEmpty());
         EXPECT_EQ(Calls().count(QStringLiteral("ConverterLoad")), r.lists);
     }
+}
+
+// "Keep" ends the load: with direct save, the files after the kept one are neither read nor
+// named among the files opened, nor reported unreadable, and the status line says that the
+// converter kept its edits.
+TEST_F(EditorLoaderTest, AKeptConverterEndsTheLoad)
+{
+    const QString a = File(QStringLiteral("a.txt"), OggText), b = File(QStringLiteral("b.txt"), OggText);
+    const QString broken = File(QStringLiteral("broken.xml"), "<Chapters><EditionEntry>");
+    const struct
+    {
+        const char *name;
+        QStringList files;
+    } loads[] = {
+        {"a text file first", {a, broken, b}},
+        {"an unreadable file first", {broken, a, b}},
+        {"a Matroska chapters file's editions first", {File(QStringLiteral("two.xml"), ChaptersXml), broken, b}},
+    };
+    converter.directSave = true;
+    for (const auto &l : loads) {
+        SCOPED_TRACE(l.name);
+        g_received.clear();
+        dialogs.messages.clear();
+        settings.recent.clear();
+        converter.edited = true;
+        dialogs.answer = mrCancel;
+        Load(mvConverter, l.files);
+        const bool unreadableFirst = l.files.first() == broken;
+        EXPECT_EQ(Calls().count(QStringLiteral("ConverterLoad")), 0);
+        if (unreadableFirst) {
+            // The unreadable file is reported after the question its successor brought.
+            ASSERT_EQ(dialogs.messages.size(), 2);
+            EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("broken.xml")));
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('\n').toStdString();
+            EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not opened: the converter keeps its unsaved changes.")));
+        }
+        EXPECT_FALSE(settings.recent.contains(QStringLiteral("b.txt"))) << settings.recent.join(' ').toStdString();
+        EXPECT_FALSE(settings.recent.contains(QFileInfo(l.files.first()).fileName())) << "a file the converter did not take";
+    }
+    converter.directSave = false;
 }
 
 TEST_F(EditorLoaderTest, StatusTextsByRule)
@@ -1182,6 +1233,29 @@ TEST_F(EditorLoaderTest, CommandLinePathsAndClipboard)
     SetStatusText(StatusColorIdle, QString());
     loader->LoadFromClipboard(false);
     EXPECT_EQ(StatusText(), QString());
+}
+
+// Files opened together from the command line (or handed over by a second start) are one load:
+// what could not be read is listed in one box, not in a box each, and the rest loads.
+TEST_F(EditorLoaderTest, CommandLineFilesThatCannotBeReadShareOneBox)
+{
+    QStringList paths, names;
+    for (int i = 0; i < 6; ++i) {
+        names << QStringLiteral("broken%1.xml").arg(i);
+        paths << File(names.last(), "<Chapters><EditionEntry>");
+    }
+    names << QStringLiteral("broken.mkv");
+    paths << File(names.last(), "not Matroska at all");
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/nothing-to-open")));
+    names << QStringLiteral("nothing-to-open");
+    paths << dir + QStringLiteral("/nothing-to-open");
+    paths.insert(3, File(QStringLiteral("good.txt"), OggText));
+    ActiveEditor = mvOGG;
+    Wait([&] { loader->LoadCommandLinePaths(paths); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    for (const QString &name : names)
+        EXPECT_TRUE(dialogs.messages.first().contains(name)) << name.toStdString();
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("FillOGGTab")});
 }
 
 namespace {

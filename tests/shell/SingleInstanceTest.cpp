@@ -73,7 +73,7 @@ protected:
         markerFolder = testsupport::makeTempDir(QStringLiteral("unique-marker"));
         TCommandLineTargets &t = CommandLineTargets();
         t.ShowEditorByName = [this](const QString &id) { calls << "show " + id; };
-        t.LoadCommandLinePath = [this](const QString &path) { calls << "load " + path; };
+        t.LoadCommandLinePaths = [this](const QStringList &paths) { calls << "load " + paths.join(QStringLiteral(", ")); };
         MainWindowToFront() = [this] { calls << "front"; };
     }
     void TearDown() override
@@ -120,8 +120,8 @@ TEST_F(SingleInstanceChannelTest, SecondStartHandsOverAndTheFirstOpensAndComesTo
                           | QFileDevice::WriteOther));
 
     EXPECT_TRUE(CheckSingleInstance({"/bin/morvane", "/x/a.xml", "/x/b.txt"}, markerFolder));
-    settle(4);
-    EXPECT_EQ(calls, (QStringList{"show mvMatroska", "load /x/a.xml", "load /x/b.txt", "front"}));
+    settle(3);
+    EXPECT_EQ(calls, (QStringList{"show mvMatroska", "load /x/a.xml, /x/b.txt", "front"}));
 
     calls.clear();
     EXPECT_TRUE(CheckSingleInstance({"/bin/morvane", "-l", "mvOGG", "/x/c.txt"}, markerFolder));

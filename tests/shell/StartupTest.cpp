@@ -39,18 +39,22 @@ struct RecordingSettings : ISettings
 
 struct RecordingMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     void ResizeColumns() override { g_log << "Matroska.ResizeColumns"; }
 };
 struct RecordingOGG : IOGG
 {
+    void ShowTab(const TTabFile &) override {}
     void ResizeColumns() override { g_log << "OGG.ResizeColumns"; }
 };
 struct RecordingAVCHD : IAVCHD
 {
+    void ShowTab(const TTabFile &) override {}
     void ResizeColumns() override { g_log << "AVCHD.ResizeColumns"; }
 };
 struct RecordingTags : IMT_Tags
 {
+    void ShowTab(const TTabFile &) override {}
     void SyncTagsColumnWidths() override { g_log << "MT_Tags.SyncTagsColumnWidths"; }
 };
 struct RecordingChapterDB : IChapterDB
@@ -85,7 +89,11 @@ struct RecordingDisc2mkv : IDisc2mkv
 };
 struct RecordingLoader : ILoadSystem
 {
-    void LoadCommandLinePath(const QString &path) override { g_log << "load " + path; }
+    void LoadCommandLinePaths(const QStringList &paths) override
+    {
+        for (const QString &path : paths)
+            g_log << "load " + path;
+    }
 };
 
 RecordingSettings *g_settings = nullptr;
@@ -291,10 +299,10 @@ TEST_F(StartupTest, ExitCodeFreesEveryFeatureObject)
     MORVANE_COUNTED(LoadSystem, ILoadSystem);
     MORVANE_COUNTED(SourceFPS, ISourceFPS);
     MORVANE_COUNTED(Settings, ISettings);
-    MORVANE_COUNTED(Matroska, IMatroska);
-    MORVANE_COUNTED(OGG, IOGG);
-    MORVANE_COUNTED(AVCHD, IAVCHD);
-    MORVANE_COUNTED(MT_Tags, IMT_Tags);
+    MORVANE_COUNTED(Matroska, TEditorWithoutTabs<IMatroska>);
+    MORVANE_COUNTED(OGG, TEditorWithoutTabs<IOGG>);
+    MORVANE_COUNTED(AVCHD, TEditorWithoutTabs<IAVCHD>);
+    MORVANE_COUNTED(MT_Tags, TEditorWithoutTabs<IMT_Tags>);
 #undef MORVANE_COUNTED
     FakeWindow window;
     CreateEditors(window, fakeForm());
@@ -441,7 +449,7 @@ TEST_F(StartupTest, FeatureObjectsDoNotTouchTheSharedStores)
 {
     BaseObject = TMorvane::Create(folder);
     IFavorites *fav = FavoritesStore;
-    delete new IMatroska; // a feature object ending runs the base destructor, not the exit code
+    delete new TEditorWithoutTabs<IMatroska>; // a feature object ending runs the base destructor, not the exit code
     EXPECT_EQ(FavoritesStore, fav);
 }
 

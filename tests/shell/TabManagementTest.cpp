@@ -104,6 +104,7 @@ QStringList g_tabLog;
 class TabsFakeMatroska : public IMatroska
 {
 public:
+    void ShowTab(const TTabFile &) override {}
     void CloseMatroskaTab(int index, int count) override { g_tabLog << QStringLiteral("close %1/%2").arg(index).arg(count); }
     void MoveMatroskaTab(int from, int to) override { g_tabLog << QStringLiteral("move %1>%2").arg(from).arg(to); }
 };
@@ -272,7 +273,7 @@ TEST_F(TabManagementTest, ComparingMarksAndGradesRows)
 
 TEST_F(TabManagementTest, TagsTabsAreNotCompared)
 {
-    IMT_Tags tags;
+    TEditorWithoutTabs<IMT_Tags> tags;
     Features().MT_Tags = &tags;
     ActiveEditor = mvMTTags;
     ASSERT_TRUE(overview.Open());

@@ -1,7 +1,9 @@
 // Elements of a chapters file where mkvmerge refuses them: every route that reads chapters XML
 // refuses the file with the element and its line, or reads it as mkvmerge reads it; none makes
 // an edition or anything else of an element mkvmerge refuses.
+#include "common/MkvmergeValues.h"
 #include "common/TestSupport.h"
+#include "model/TimesEx.h"
 #include "model/MatroskaChaptersXml.h"
 #include "sources/LoadSystem.h"
 
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 using testsupport::readFile;
 using testsupport::runTool;
@@ -196,6 +200,30 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
                       "</ChapterProcessCommand></ChapterProcess>",
                       ""),
          "<ChapterProcessTime> in line 7 is a second <ChapterProcessTime> beneath <ChapterProcessCommand>", nullptr},
+        // Attributes: mkvmerge reads one of an element that holds others as its child, and
+        // refuses one on a value.
+        {"an attribute of a chapter", QByteArray(ChaptersWith("", "", "", "")).replace("<ChapterAtom>", "<ChapterAtom id=\"x\">"),
+         "The attribute \"id\" of <ChapterAtom> in line 6: mkvmerge reads an attribute as a child element", nullptr},
+        {"a namespace of the root", QByteArray(ChaptersWith("", "", "", "")).replace("<Chapters>", "<Chapters xmlns=\"urn:x\">"),
+         "The attribute \"xmlns\" of <Chapters> in line 2: mkvmerge reads an attribute as a child element", nullptr},
+        {"an attribute of a value", ChaptersWith("", "", "<ChapterTimeEnd format=\"hex\">00:00:02</ChapterTimeEnd>", ""),
+         "<ChapterTimeEnd> in line 7 carries the attribute \"format\"", nullptr},
+        {"an attribute of a name", ChaptersWith("", "", "", "<ChapterLanguage lang=\"x\">ger</ChapterLanguage>"),
+         "<ChapterLanguage> in line 9 carries the attribute \"lang\"", nullptr},
+        // Once a chapter; children mkvmerge requires.
+        {"a second ChapterTrack",
+         ChaptersWith("", "", "<ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber></ChapterTrack>"
+                      "<ChapterTrack><ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack>", ""),
+         "<ChapterTrack> in line 7 is a second <ChapterTrack> beneath <ChapterAtom>", nullptr},
+        {"a display without a name", ChaptersWith("", "", "<ChapterDisplay><ChapterLanguage>ger</ChapterLanguage></ChapterDisplay>", ""),
+         "<ChapterDisplay> in line 7 holds no <ChapterString>", nullptr},
+        {"a track without a number", ChaptersWith("", "", "<ChapterTrack></ChapterTrack>", ""),
+         "<ChapterTrack> in line 7 holds no <ChapterTrackNumber>", nullptr},
+        {"an edition without chapters", ChaptersWith("<EditionEntry><EditionUID>5</EditionUID></EditionEntry>", "", "", ""),
+         "<EditionEntry> in line 3 holds no <ChapterAtom>", nullptr},
+        {"a chapter without a start",
+         ChaptersWith("<EditionEntry><ChapterAtom><ChapterUID>9</ChapterUID></ChapterAtom></EditionEntry>", "", "", ""),
+         "<ChapterAtom> in line 3 holds no <ChapterTimeStart>", nullptr},
         // Taken several times, or as padding anywhere.
         {"lists and padding",
          ChaptersWith("<EBMLVoid/>", "<EBMLVoid/>", "<EBMLVoid/><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
@@ -386,3 +414,174 @@ TEST(ChapterElementsPeer, APrefixedRootIsNoChaptersFileOnAnyRoute)
 }
 
 } // namespace
+
+namespace {
+
+// What mkvmerge made of a chapters file (muxed and extracted again): the start and end of its
+// first chapter in ns, or none when it refused the file.
+std::optional<QPair<qint64, qint64>> MkvmergeStartAndEnd(const QString &dir, const QString &file)
+{
+    QByteArray out;
+    const QString mks = dir + QStringLiteral("/t.mks");
+    QFile::remove(mks);
+    QFile::remove(dir + "/back.xml");
+    if (runTool("mkvmerge", {"-o", mks, "--chapters", file}, &out) != 0)
+        return std::nullopt;
+    EXPECT_EQ(runTool("mkvextract", {mks, "chapters", dir + "/back.xml"}, &out), 0) << out.toStdString();
+    TMkChapters back;
+    QString error;
+    LoadChaptersXml(back, error, dir + "/back.xml", false);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const TChapterAtom *atom = back.Count() ? back.GetEdition(0)->GetAtom(0) : nullptr;
+    if (!atom)
+        return std::nullopt;
+    return QPair<qint64, qint64>(atom->Start, atom->End);
+}
+
+} // namespace
+
+// Every time text of the table as mkvmerge reads it (checked against it here), start and end,
+// on every route: its nanoseconds, or a refusal naming the element and its line.
+TEST(ChapterElementsPeer, TimesAreReadAsMkvmergeReadsThemOnEveryRoute)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("times"));
+    const QString file = dir + "/c.xml";
+    for (const testsupport::TMkvmergeTime &c : testsupport::MkvmergeTimes()) {
+        SCOPED_TRACE(c.text.toStdString());
+        // The start in line 5, the end in line 6.
+        ASSERT_TRUE(writeFile(file, ("<?xml version=\"1.0\"?>\n<Chapters>\n<EditionEntry>\n<ChapterAtom>\n<ChapterTimeStart>"
+                                     + c.text + "</ChapterTimeStart>\n<ChapterTimeEnd>" + c.text
+                                     + "</ChapterTimeEnd>\n<ChapterDisplay><ChapterString>a</ChapterString></ChapterDisplay>\n"
+                                       "</ChapterAtom>\n</EditionEntry>\n</Chapters>\n")
+                                        .toUtf8()));
+        QByteArray out;
+        EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/probe.mks", "--chapters", file}, &out), c.ns || c.overflows ? 0 : 2)
+            << out.toStdString();
+        const std::optional<QPair<qint64, qint64>> peer = c.ns ? MkvmergeStartAndEnd(dir, file) : std::nullopt;
+        ASSERT_EQ(peer.has_value(), c.ns.has_value());
+        if (peer) {
+            EXPECT_EQ(peer->first, *c.ns);
+            EXPECT_EQ(peer->second, *c.ns);
+        }
+        for (const TElementsRoute &route : kElementsRoutes) {
+            SCOPED_TRACE(route.name);
+            const TElementsRead read = route.read(file);
+            if (!c.ns) {
+                EXPECT_TRUE(read.error.contains(QStringLiteral("<ChapterTimeStart> in line 5 holds \"")))
+                    << read.error.toStdString();
+                EXPECT_TRUE(read.tree.isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+            const QString time = NsToTimeText(*c.ns, tfHHMMSSNS);
+            EXPECT_TRUE(read.tree.value(0).contains("@" + time + "[a]")) << read.tree.join('\n').toStdString();
+        }
+    }
+}
+
+// Flags, UIDs and other unsigned values: one number rule as mkvmerge reads it (checked against it
+// here), a flag 0 or 1, a UID from 1; what it refuses refused on every route with the element.
+TEST(ChapterElementsPeer, FlagsUIDsAndNumbersAsMkvmergeReadsThemOnEveryRoute)
+{
+    REQUIRE_TOOL("mkvmerge");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("numbers"));
+    const QString file = dir + "/c.xml";
+    const struct
+    {
+        const char *kind;
+        QStringList editionElements, atomElements;
+        quint64 least, most;
+    } kinds[] = {
+        {"flag", {"EditionFlagHidden", "EditionFlagDefault", "EditionFlagOrdered"}, {"ChapterFlagHidden", "ChapterFlagEnabled"}, 0, 1},
+        {"UID", {"EditionUID"}, {"ChapterSegmentEditionUID"}, 1, std::numeric_limits<quint64>::max()},
+        {"number", {}, {"ChapterPhysicalEquiv"}, 0, std::numeric_limits<quint64>::max()},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        for (const testsupport::TMkvmergeNumber &c : testsupport::MkvmergeNumbers()) {
+            SCOPED_TRACE(c.text.toStdString());
+            QString edition, atom;
+            for (const QString &e : k.editionElements)
+                edition += QStringLiteral("<%1>%2</%1>").arg(e, c.text);
+            for (const QString &e : k.atomElements)
+                atom += QStringLiteral("<%1>%2</%1>").arg(e, c.text);
+            ASSERT_TRUE(writeFile(file, ChaptersWith("", edition.toUtf8(), atom.toUtf8(), "")));
+            const bool taken = c.number && *c.number >= k.least && *c.number <= k.most;
+            QByteArray out;
+            EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file}, &out), taken ? 0 : 2)
+                << out.toStdString();
+            const QString first = k.editionElements.isEmpty() ? k.atomElements.first() : k.editionElements.first();
+            const int line = k.editionElements.isEmpty() ? 7 : 5;
+            for (const TElementsRoute &route : kElementsRoutes) {
+                SCOPED_TRACE(route.name);
+                const TElementsRead read = route.read(file);
+                if (taken) {
+                    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+                    continue;
+                }
+                EXPECT_TRUE(read.error.contains(QStringLiteral("<%1> in line %2 holds \"").arg(first).arg(line)))
+                    << read.error.toStdString();
+                EXPECT_TRUE(read.tree.isEmpty());
+            }
+        }
+    }
+}
+
+// What mkvmerge reads in its own way (an attribute of an element that holds others as its child, a
+// value's first piece of text) is read alike on every route: the tree mkvextract shows after
+// mkvmerge read the file.
+TEST(ChapterElementsPeer, AttributesAndPiecesOfTextAreReadAsMkvmergeReadsThem)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("pieces"));
+    const QString file = dir + "/c.xml";
+    const auto named = [](const QByteArray &name, const QByteArray &start = "00:00:01.000") {
+        return "<?xml version=\"1.0\"?>\n<Chapters>\n<EditionEntry>\n<ChapterAtom><ChapterUID>7</ChapterUID>"
+               "<ChapterTimeStart>" + start + "</ChapterTimeStart>\n<ChapterDisplay><ChapterString>" + name
+               + "</ChapterString></ChapterDisplay>\n</ChapterAtom>\n</EditionEntry>\n</Chapters>\n";
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray xml;
+        const char *outline;
+    } cases[] = {
+        {"a UID and a start as attributes",
+         "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom ChapterUID=\" 77 \" ChapterTimeStart=\"00:07\">"
+         "<ChapterDisplay><ChapterString>n</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n",
+         "edition: 77@00:00:07.000000000[n]"},
+        {"a name as an attribute",
+         "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom><ChapterUID>7</ChapterUID>"
+         "<ChapterTimeStart>1s</ChapterTimeStart><ChapterDisplay ChapterString=\"attr\"><ChapterLanguage>ger"
+         "</ChapterLanguage></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n",
+         "edition: 7@00:00:01.000000000[attr]"},
+        {"a name split by a comment", named("Ab<!-- c -->cd"), "edition: 7@00:00:01.000000000[Ab]"},
+        {"by CDATA", named("Ab<![CDATA[<x>]]>cd"), "edition: 7@00:00:01.000000000[Ab]"},
+        {"CDATA first", named("<![CDATA[<x>]]>cd"), "edition: 7@00:00:01.000000000[<x>]"},
+        {"by an instruction", named("a<?pi x?>b"), "edition: 7@00:00:01.000000000[a]"},
+        {"blanks, a comment, a name", named("  <!-- c -->x"), "edition: 7@00:00:01.000000000[x]"},
+        {"references", named("a&amp;b&#65;c"), "edition: 7@00:00:01.000000000[a&bAc]"},
+        {"a start split by a comment", named("n", "00:07<!-- x -->:05"), "edition: 7@00:00:07.000000000[n]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(file, c.xml));
+        QByteArray out;
+        ASSERT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file}, &out), 0) << out.toStdString();
+        ASSERT_EQ(runTool("mkvextract", {dir + "/c.mks", "chapters", dir + "/back.xml"}, &out), 0) << out.toStdString();
+        TMkChapters back;
+        QString error;
+        LoadChaptersXml(back, error, dir + "/back.xml", false);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(Outline(back), QStringList(QString::fromUtf8(c.outline)));
+        for (const TElementsRoute &route : kElementsRoutes) {
+            SCOPED_TRACE(route.name);
+            const TElementsRead read = route.read(file);
+            EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+            EXPECT_EQ(read.tree, Outline(back));
+        }
+    }
+}

@@ -89,7 +89,7 @@ const Route Routes[] = {
     {"chapters XML", "c.xml",
      [](int n) {
          // Nested chapters count like the others.
-         return Repeat("<Chapters><EditionEntry><ChapterAtom>", n - 1, [](int) { return QByteArray("<ChapterAtom/>"); },
+         return Repeat("<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>", n - 1, [](int) { return QByteArray("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"); },
                        "</ChapterAtom></EditionEntry></Chapters>");
      },
      [](const QString &path, QString &error) {

@@ -45,12 +45,12 @@ struct DeepCase {
 
 QByteArray DeepTags(int levels)
 {
-    return Nested("<Tags><Tag><Targets/>", "<Simple><Name>N</Name>", "</Simple>", "</Tag></Tags>", levels);
+    return Nested("<Tags><Tag><Targets/>", "<Simple><String>v</String><Name>N</Name>", "</Simple>", "</Tag></Tags>", levels);
 }
 
 QByteArray DeepAtoms(int levels)
 {
-    return Nested("<Chapters><EditionEntry>", "<ChapterAtom>", "</ChapterAtom>", "</EditionEntry></Chapters>",
+    return Nested("<Chapters><EditionEntry>", "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>", "</ChapterAtom>", "</EditionEntry></Chapters>",
                   levels);
 }
 
@@ -143,7 +143,7 @@ const DeepCase DeepCases[] = {
      [](const QString &path) {
          TMkTags tags;
          QString error;
-         EXPECT_TRUE(LoadTagsXmlText(&tags, QStringLiteral("<Tags><Tag><Targets/><Simple><Name>A</Name></Simple></Tag></Tags>"), error));
+         EXPECT_TRUE(LoadTagsXmlText(&tags, QStringLiteral("<Tags><Tag><Targets/><Simple><String>v</String><Name>A</Name></Simple></Tag></Tags>"), error));
          LoadTagsXml(&tags, error, path, true);
          EXPECT_EQ(tags.Count(), 1); // a refused append leaves the tags as they were
          return error;
@@ -245,8 +245,10 @@ TEST(DeepXml, AnElementOfTooManyAttributesIsRefusedOnEveryRoute)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("crowdedxml"));
     const QString full = dir + QStringLiteral("/full.xml");
-    ASSERT_TRUE(testsupport::writeFile(full, "<Chapters><EditionEntry" + AttributesOf(MaxXmlAttributes)
-                                                 + "><ChapterAtom/></EditionEntry></Chapters>"));
+    // On the padding, which takes any attribute (mkvmerge reads one of an edition as its child).
+    ASSERT_TRUE(testsupport::writeFile(full, "<Chapters><EditionEntry><EBMLVoid" + AttributesOf(MaxXmlAttributes)
+                                                 + "/><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
+                                                   "</EditionEntry></Chapters>"));
     TMkChapters chapters;
     QString fullError;
     LoadChaptersXml(chapters, fullError, full, false);
@@ -416,7 +418,7 @@ TEST(DeepXml, DefaultsAndLongTextsAreRefusedOnEveryRoute)
         const QString tags = dir + QStringLiteral("/tags%1.xml").arg(n++);
         ASSERT_TRUE(testsupport::writeFile(tags, form.form(DeepTags(1))));
         TMkTags held;
-        ASSERT_TRUE(LoadTagsXmlText(&held, QStringLiteral("<Tags><Tag><Simple><Name>KEPT</Name></Simple></Tag></Tags>"), error));
+        ASSERT_TRUE(LoadTagsXmlText(&held, QStringLiteral("<Tags><Tag><Simple><String>v</String><Name>KEPT</Name></Simple></Tag></Tags>"), error));
         QString before;
         held.DumpAsText(before);
         LoadTagsXml(&held, error, tags, true);
@@ -543,7 +545,7 @@ TEST(DeepXml, ModestNestingStillReads)
 
     const QString atoms = dir + QStringLiteral("/names.xml");
     ASSERT_TRUE(testsupport::writeFile(atoms, Nested("<Chapters><EditionEntry>",
-                                                     "<ChapterAtom><ChapterDisplay><ChapterString>x</ChapterString></ChapterDisplay>",
+                                                     "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>x</ChapterString></ChapterDisplay>",
                                                      "</ChapterAtom>", "</EditionEntry></Chapters>", 100)));
     QStringList names;
     LoadChapterNamesXml(error, atoms, names);

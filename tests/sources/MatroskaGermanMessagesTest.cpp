@@ -61,7 +61,8 @@ TEST_F(MatroskaGermanMessages, NoEnglishWordsInWhatTheReaderSaysOfDamagedFiles)
         TBeforeValues BeforeValues; // what happens to the file after it was opened
     };
     QList<TCase> cases;
-    // The file: mkvmerge's file cut inside its clusters.
+    // The file: mkvmerge's file cut inside its clusters, its tags behind them (the
+    // SeekHead names them) cut off.
     const QString chapters = dir + QStringLiteral("/kapitel.xml");
     ASSERT_TRUE(testsupport::writeFile(chapters, damagedmkv::OneTwoChapters));
     const QString cut = dir + QStringLiteral("/schnitt.mkv");

@@ -268,10 +268,13 @@ void CompareSimpleTags(const QList<QDomElement> &xml, const TSimpleTagClass *par
         QString lang = Text(x, "TagLanguageIETF");
         if (lang.isEmpty() && !Text(x, "TagLanguage").isEmpty())
             lang = Text(x, "TagLanguage") == "und" ? "und" : QString("?");
+        // Neither: Matroska's default, as the tags XML reader takes what mkvextract writes.
+        if (lang.isEmpty() && x.firstChildElement("TagLanguage").isNull())
+            lang = "und";
         EXPECT_EQ(s->TagLanguageIETF, lang) << w;
         // An absent TagDefault is 1 (mkvextract leaves it out then), as the tags XML reader
-        // takes an absent DefaultLanguage.
-        EXPECT_EQ(s->DefaultLanguage, Text(x, "DefaultLanguage", "1") == "1") << w;
+        // takes an absent DefaultLanguage; any other number is kept.
+        EXPECT_EQ(s->DefaultLanguage, Text(x, "DefaultLanguage", "1").toULongLong()) << w;
         CompareSimpleTags(Children(x, "Simple"), s, tag, w);
     }
 }

@@ -71,7 +71,8 @@ TEST(MatroskaParserChapters, DefaultsAndValues)
     EXPECT_TRUE(ed->FlagOrdered);
     ASSERT_EQ(ed->Atoms.Count(), 1);
     const TChapterAtom *a = ed->GetAtom(0);
-    EXPECT_EQ(a->ChapterUID, "0");
+    // Without one, mkvextract writes none and the XML reader makes one: so does this reader.
+    EXPECT_TRUE(IsValidUIDText(a->ChapterUID)) << a->ChapterUID.toStdString();
     EXPECT_EQ(a->Start, 1500000000);
     EXPECT_EQ(a->End, 2500000000);
     EXPECT_FALSE(a->EndText.isEmpty());
@@ -88,7 +89,7 @@ TEST(MatroskaParserChapters, DefaultsAndValues)
     EXPECT_EQ(a->GetDisplay(0)->ChapterString, "Erster");
     EXPECT_EQ(a->GetDisplay(0)->LanguagesIETF, QStringList{"de-AT"});
     EXPECT_TRUE(a->GetDisplay(0)->Languages.isEmpty());
-    EXPECT_EQ(a->GetDisplay(1)->ChapterString, "Chapter");
+    EXPECT_EQ(a->GetDisplay(1)->ChapterString, ""); // as mkvextract writes it: an empty ChapString
     EXPECT_EQ(a->GetDisplay(1)->LanguagesIETF, QStringList{"en"});
     // the IETF tag stands; the legacy code of the same display adds nothing
     EXPECT_EQ(a->GetDisplay(2)->LanguagesIETF, QStringList{"es-419"});
@@ -192,21 +193,21 @@ TEST(MatroskaParserChapters, NoChaptersAndBrokenChapters)
     }
 }
 
-// As the chapters XML reader: a chapter's second ChapterTrack is left out with a note (mkvmerge
-// refuses such a chapter).
-TEST(MatroskaParserChapters, ASecondChapterTrackIsLeftOutWithANote)
+// As the chapters XML reader reads what mkvextract writes of it: a chapter's second ChapterTrack
+// is refused (mkvmerge refuses such a chapter), naming the element and its position.
+TEST(MatroskaParserChapters, ASecondChapterTrackIsRefused)
 {
+    const QByteArray second = Master("ChapterTrack", {UInt("ChapterTrackNumber", 2)});
     const QByteArray atom = Master("ChapterAtom", {UInt("ChapterUID", 7), UInt("ChapterTimeStart", 0),
-                                                   Master("ChapterTrack", {UInt("ChapterTrackNumber", 1)}),
-                                                   Master("ChapterTrack", {UInt("ChapterTrackNumber", 2)})});
-    TMatroska_Parser parser(File({Master("Chapters", {Master("EditionEntry", {atom})})}), TMkParserTasks{mptChaps});
+                                                   Master("ChapterTrack", {UInt("ChapterTrackNumber", 1)}), second});
+    const QByteArray file = File({Master("Chapters", {Master("EditionEntry", {atom})})});
+    TMatroska_Parser parser(file, TMkParserTasks{mptChaps});
     TMkChapters chapters;
-    ASSERT_TRUE(parser.GetChapters(chapters, false)) << parser.ErrorText.toStdString();
-    const TChapterAtom *a = chapters.GetAtomAtPath({0, 0});
-    ASSERT_TRUE(a);
-    ASSERT_EQ(a->Tracks.Count(), 1);
-    EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("1"));
-    EXPECT_EQ(parser.Notes, QStringList{ExtraChapterTrackNote(1)});
+    EXPECT_FALSE(parser.GetChapters(chapters, false));
+    EXPECT_EQ(parser.ErrorText, QStringLiteral("The ChapterTrack element (0x8F) at position %1 is a second one beneath "
+                                               "ChapterAtom, where mkvmerge allows only one.")
+                                    .arg(file.indexOf(second)));
+    EXPECT_EQ(chapters.Count(), 0);
 }
 
 TEST(MatroskaParserTags, ValuesAndLanguages)
@@ -221,10 +222,10 @@ TEST(MatroskaParserTags, ValuesAndLanguages)
                                  Master("SimpleTag", {Str("TagName", "SUB"), Str("TagLanguage", "ger"),
                                                       El("TagBinary", QByteArray::fromHex("00ff10"))})}),
             Master("SimpleTag", {Str("TagName", "NOLANG"), Str("TagString", "x")}),
-            Master("SimpleTag", {Str("TagName", "BOTH"), Str("TagLanguage", "ger"), Str("TagLanguageIETF", "de-CH"),
-                                 UInt("TagDefault", 0)}),
+            Master("SimpleTag", {Str("TagName", "BOTH"), Str("TagString", "b"), Str("TagLanguage", "ger"),
+                                 Str("TagLanguageIETF", "de-CH"), UInt("TagDefault", 0)}),
         }),
-        Master("Tag", {Master("Targets", {UInt("TargetTypeValue", 30)})}),
+        Master("Tag", {Master("Targets", {UInt("TargetTypeValue", 30)}), Master("SimpleTag", {Str("TagName", "T"), Str("TagString", "t")})}),
     });
     const auto t = ReadTags(tags);
     ASSERT_EQ(t->Count(), 1);
@@ -251,17 +252,17 @@ TEST(MatroskaParserTags, ValuesAndLanguages)
     EXPECT_EQ(title->GetChild(0)->TagLanguageIETF, "de");
     EXPECT_FALSE(title->GetChild(0)->IsString);
     EXPECT_EQ(title->GetChild(0)->Value.toLower(), "00ff10");
-    EXPECT_TRUE(tag->GetSimpleTag(2)->TagLanguageIETF.isEmpty());
+    EXPECT_EQ(tag->GetSimpleTag(2)->TagLanguageIETF, "und"); // Matroska's default, as the XML reader takes it
     EXPECT_TRUE(tag->GetSimpleTag(2)->DefaultLanguage); // TagDefault absent: its default 1
     EXPECT_FALSE(tag->GetSimpleTag(3)->DefaultLanguage);
     EXPECT_EQ(tag->GetSimpleTag(3)->TagLanguageIETF, "de-CH");
     EXPECT_EQ(set->GetTag(1)->GetTargets()->TargetTypeValue, "30");
-    EXPECT_EQ(set->GetTag(1)->SimpleTagCount(), 0);
+    EXPECT_EQ(set->GetTag(1)->SimpleTagCount(), 1);
 }
 
 TEST(MatroskaParserTags, AppendReplaceAndFailures)
 {
-    const QByteArray tags = Master("Tags", {Master("Tag", {Master("SimpleTag", {Str("TagName", "A")})})});
+    const QByteArray tags = Master("Tags", {Master("Tag", {Master("SimpleTag", {Str("TagName", "A"), Str("TagString", "a")})})});
     TMatroska_Parser p(File({tags}), TMkParserTasks{mptTags});
     TMkTags model;
     ASSERT_TRUE(p.GetTags(model, false));

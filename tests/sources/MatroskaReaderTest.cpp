@@ -188,8 +188,8 @@ TEST(MatroskaParser, ChaptersAndTagsLocated)
 // the XML route's nodes) is tried lowered, a file at it takes megabytes.
 TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
 {
-    const auto many = [](const char *name, qint64 count) {
-        return El(name, QByteArray()).repeated(count);
+    const auto many = [](const char *name, qint64 count, const QByteArray &content = QByteArray()) {
+        return El(name, content).repeated(count);
     };
     // In one chapter of one edition: the edition and the chapter count too.
     const auto inChapter = [](const QByteArray &children) {
@@ -200,13 +200,14 @@ TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
         const char *what;
         std::function<QByteArray(qint64 entries)> chapters;
     } const chapterCases[] = {
-        {"editions", [&](qint64 n) { return El("Chapters", many("EditionEntry", n)); }},
+        // Each edition holds a chapter, as mkvmerge requires: two entries an edition.
+        {"editions", [&](qint64 n) { return El("Chapters", many("EditionEntry", (n + 1) / 2, El("ChapterAtom", QByteArray()))); }},
         {"chapters", [&](qint64 n) { return El("Chapters", El("EditionEntry", many("ChapterAtom", n - 1))); }},
         {"displays", [&](qint64 n) { return inChapter(many("ChapterDisplay", n - 2)); }},
         {"languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguage", n - 3))); }},
         {"IETF languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguageIETF", n - 3))); }},
         {"countries", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapCountry", n - 3))); }},
-        {"tracks", [&](qint64 n) { return inChapter(El("ChapterTrack", many("ChapterTrackNumber", n - 2))); }},
+        {"tracks", [&](qint64 n) { return inChapter(El("ChapterTrack", many("ChapterTrackNumber", n - 2, QByteArray(1, '\1')))); }},
         {"processes", [&](qint64 n) { return inChapter(many("ChapProcess", n - 2)); }},
         {"process commands", [&](qint64 n) { return inChapter(El("ChapProcess", many("ChapProcessCommand", n - 3))); }},
     };
@@ -233,7 +234,7 @@ TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
         const char *what;
         QByteArray element;
     } const tagCases[] = {
-        {"simple tags", El("Tags", El("Tag", many("SimpleTag", tagMost)))},
+        {"simple tags", El("Tags", El("Tag", many("SimpleTag", tagMost, Str("TagName", "a") + Str("TagString", "b"))))},
         {"targets", El("Tags", El("Tag", El("Targets", many("TagTrackUID", tagMost))))},
     };
     for (const TagCase &c : tagCases) {

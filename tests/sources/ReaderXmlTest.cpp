@@ -318,7 +318,9 @@ namespace {
 
 const char *ThreeEditions = R"(<?xml version="1.0"?>
 <Chapters>
-  <EditionEntry><EditionUID>1</EditionUID></EditionEntry>
+  <EditionEntry><EditionUID>1</EditionUID>
+    <ChapterAtom><ChapterUID>1</ChapterUID><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>
+      <ChapterFlagHidden>1</ChapterFlagHidden></ChapterAtom></EditionEntry>
   <EditionEntry><EditionUID>2</EditionUID>
     <ChapterAtom><ChapterUID>11</ChapterUID><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>
       <ChapterDisplay><ChapterString>Eins</ChapterString><ChapterLanguage>ger</ChapterLanguage></ChapterDisplay></ChapterAtom>
@@ -362,7 +364,7 @@ TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheTargetEditor)
     ls.TargetEditor = mvOGG;
     QString error;
     ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(path, true, error, nullptr, {}, false), leOK) << error.toStdString();
-    ASSERT_EQ(got.size(), 2); // the empty first edition gives no tab
+    ASSERT_EQ(got.size(), 2); // the first edition, of a hidden chapter only, gives no tab
     EXPECT_EQ(got[0].title, "2. Edition");
     EXPECT_EQ(got[0].edition, 1);
     EXPECT_EQ(got[0].count, 2);
@@ -413,11 +415,14 @@ TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheTargetEditor)
     EXPECT_EQ(got[0].edition, 0);
     EXPECT_EQ(got[1].first, "cfAppleFile");
 
-    // Chapters that give no list (only an empty edition, or only chapters left out as hidden)
-    // are no content, never a loaded file.
+    // Chapters that give no list (only chapters left out as hidden) are no content, never a
+    // loaded file; an edition without chapters is refused as mkvmerge refuses it.
     got.clear();
     ls.UseHiddenChaps = false;
-    const QString hidden = WriteTemp("hidden.xml", R"(<Chapters><EditionEntry/><EditionEntry><ChapterAtom><ChapterFlagHidden>1</ChapterFlagHidden>)"
+    const QString empty = WriteTemp("empty.xml", "<Chapters>\n<EditionEntry/></Chapters>");
+    EXPECT_EQ(ls.ReadMatroskaXmlAsFlat(empty, false, error, nullptr, {}, false), leLoading);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("<EditionEntry> in line 2 holds no <ChapterAtom>"))) << error.toStdString();
+    const QString hidden = WriteTemp("hidden.xml", R"(<Chapters><EditionEntry><ChapterAtom><ChapterFlagHidden>1</ChapterFlagHidden>)"
                                                    R"(<ChapterTimeStart>00:00:01.000000000</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>)");
     EXPECT_EQ(ls.ReadMatroskaXmlAsFlat(hidden, false, error, nullptr, {}, false), leNoContent);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();

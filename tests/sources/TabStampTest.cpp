@@ -7,6 +7,7 @@
 #include "common/ToolsTestMedia.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
+#include "sources/MatroskaReader.h"
 #include "sources/TabStamp.h"
 #include "sources/MatroskaHeld.h"
 
@@ -235,6 +236,41 @@ TEST(TabStampTest, MatroskaElementsThroughMkvpropedit)
     EXPECT_FALSE(none.Unreadable);
     ASSERT_EQ(runTool(QStringLiteral("mkvpropedit"), {QStringLiteral("-q"), bare, QStringLiteral("--chapters"), dir + QStringLiteral("/c.xml")}), 0);
     EXPECT_TRUE(FileChangedSinceRead(none));
+}
+
+// A change of one byte of the element, the file's size kept, is a change: its first, one between,
+// its last.
+TEST(TabStampTest, EveryByteOfTheElementCounts)
+{
+    const QString mkv = makeMkv(QStringLiteral("bytes.mkv"), kTwoEditions, kGlobalTags);
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    for (const TStampedPart part : {TStampedPart::MatroskaChapters, TStampedPart::MatroskaTags}) {
+        const bool chapters = part == TStampedPart::MatroskaChapters;
+        TMatroska_Parser reader(mkv, {chapters ? mptChaps : mptTags});
+        const TEbmlElement element = chapters ? reader.ChaptersElement : reader.TagsElement;
+        ASSERT_TRUE(chapters ? reader.ChaptersFound : reader.TagsFound);
+        const QByteArray pristine = testsupport::readFile(mkv);
+        const struct
+        {
+            const char *name;
+            qint64 at;
+            bool changed;
+        } cases[] = {
+            {"its first byte", element.Position, true},
+            {"a byte between", (element.Position + element.EndPosition) / 2, true},
+            {"its last byte", element.EndPosition, true},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(chapters ? "chapters, " : "tags, ") + c.name);
+            const TTabStamp read = TabStampOfFile(mkv, part);
+            QByteArray bytes = pristine;
+            bytes[c.at] = char(bytes[c.at] ^ 0x01);
+            ASSERT_TRUE(testsupport::writeFile(mkv, bytes));
+            EXPECT_EQ(FileChangedSinceRead(read), c.changed);
+            ASSERT_TRUE(testsupport::writeFile(mkv, pristine));
+        }
+    }
 }
 
 // What a save would replace, counted on trees: nested chapters and SimpleTags count, the

@@ -10,6 +10,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/OpenFiles.h"
 #include "shell/StatusBar.h"
 #include "shell/UnsavedTabs.h"
 #include "shell/ui/ColorsUi.h"
@@ -508,7 +509,8 @@ void TConverter::LoadChapters(std::unique_ptr<TSimpleChaps> list, bool isFirstEd
     }
     if (m_conv.DirectSave) {
         QString error;
-        m_conv.SaveConvertedChapters(error);
+        if (m_conv.SaveConvertedChapters(error))
+            FileWrittenOutsideTabs(m_conv.WrittenFile);
         source->ErrorText = error;
     }
     if (isLastEdition && m_editions.Count() > 0) {
@@ -726,6 +728,8 @@ bool TConverter::writeTarget(const QString &path)
     }
     m_edited = false;
     SetStatusText(StatusColorOK, LangDialogText(7), true);
+    // A tab that held the file shows what it held before: it holds no file now.
+    FileWrittenOutsideTabs(m_conv.WrittenFile);
     return true;
 }
 

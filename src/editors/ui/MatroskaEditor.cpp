@@ -61,7 +61,10 @@ TMatroskaEditorWidgets MatroskaEditorWidgets(TFrm_mrv &window)
 
 // ---- the tab -------------------------------------------------------------------------------------
 
-TMatroskaTab::TMatroskaTab(int number, const std::function<QIcon(int)> &image) : Number(number)
+TMatroskaTab::TMatroskaTab(const IChapterEditor *editor, int number, const std::function<QIcon(int)> &image)
+    : Number(number), Hold(editor, [](const QString &file) {
+          return MatroskaSaveKind(file) == mskMatroska ? TStampedPart::MatroskaChapters : TStampedPart::WholeFile;
+      })
 {
     TabSheet = new TTabSheet;
     TabSheet->setProperty("Tag", number);
@@ -364,8 +367,14 @@ void TMatroska::AddMatroskaTab() { AddMatroskaTabEx(); }
 TMatroskaTab *TMatroska::AddMatroskaTabEx()
 {
     ++m_counter;
-    auto owned = std::make_unique<TMatroskaTab>(m_counter, m_w.Image16);
+    auto owned = std::make_unique<TMatroskaTab>(this, m_counter, m_w.Image16);
     TMatroskaTab *tab = owned.get();
+    // Another tab saved over this tab's file: the tab keeps its chapters, without the file.
+    tab->Hold.Released = [this, tab] {
+        setTabFile(tab, LangComponentText(78), false, false);
+        if (!MatroskaSettings.UserTabNaming)
+            setTabCaption(tab, LangComponentText(78));
+    };
     if (m_w.ChapSettings)
         m_w.ChapSettings->setUpdatesEnabled(false);
     const int previous = m_w.Pages ? m_w.Pages->currentIndex() : m_index;
@@ -416,7 +425,7 @@ void TMatroska::DuplicateMatroskaTab()
     target->SavedFingerprint = source->SavedFingerprint;
     target->MarkedChanged = source->MarkedChanged;
     // The copy knows the file as the source read it: whichever saves second is asked.
-    target->ReadStamp = source->ReadStamp;
+    target->Hold.CopyOf(source->Hold);
     const int si = m_w.Pages ? m_w.Pages->indexOf(source->TabSheet) : -1;
     if (si >= 0)
         setTabCaption(target, m_w.Pages->tabText(si));
@@ -425,12 +434,9 @@ void TMatroska::DuplicateMatroskaTab()
         if (target->Tree->isVisible())
             target->Tree->setFocus();
     }
-    const QString file = source->ReadStamp.File;
+    const QString file = source->Hold.File();
     if (!file.isEmpty() && MatroskaSaveKind(file) != mskNone) {
-        int tabs = 0;
-        for (const auto &t : m_tabs)
-            tabs += t->ReadStamp.File == file ? 1 : 0;
-        SayFileOpenInTabs(file, tabs);
+        SayFileOpenInTabs(file, source->Hold.TabsOfFile());
     } else {
         SetStatusText(StatusColorOK, LangDialogText(14), false);
     }

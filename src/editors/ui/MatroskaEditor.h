@@ -8,7 +8,7 @@
 #include "editors/SplitChapsPanel.h"
 #include "editors/MultiChaps.h"
 #include "editors/TimeEdit.h"
-#include "sources/TabStamp.h"
+#include "shell/OpenFiles.h"
 
 #include <QIcon>
 #include <QObject>
@@ -57,7 +57,7 @@ TMatroskaEditorWidgets MatroskaEditorWidgets(TFrm_mrv &window);
 class TMatroskaTab
 {
 public:
-    TMatroskaTab(int number, const std::function<QIcon(int)> &image);
+    TMatroskaTab(const IChapterEditor *editor, int number, const std::function<QIcon(int)> &image);
     ~TMatroskaTab();
     TMatroskaTab(const TMatroskaTab &) = delete;
     TMatroskaTab &operator=(const TMatroskaTab &) = delete;
@@ -83,9 +83,9 @@ public:
     // made elsewhere that no file holds yet: the tab counts as changed when either says so.
     QString SavedFingerprint;
     bool MarkedChanged = false;
-    // The tab's file as the tab last read or wrote it (its chapters, for a Matroska file): a
-    // save over a file that changed since asks first.
-    TTabStamp ReadStamp;
+    // The tab's file in the record of open files, as the tab last read or wrote it (its
+    // chapters, for a Matroska file): a save over a file that changed since asks first.
+    TTabFile Hold;
 
     TXMLIndex FocusedPath() const;
     void Focus(const TXMLIndex &path);
@@ -126,6 +126,7 @@ public:
     void CreateTagsFromChapters() override;
     // Tabs as the chapter database lists, fills and reads them.
     int EditorTabCount() const override { return TabCount(); }
+    int CurrentEditorTab() const override { return m_index; }
     QString EditorTabCaption(int index) const override;
     QString EditorTabFile(int index) const override;
     void SetEditorTabCaption(int index, const QString &caption) override;
@@ -178,7 +179,7 @@ public:
     void AddTabForFile(const QString &fileName) override;
     void AddSimpleChapsToMatroska(TSimpleChaps *list, bool append) override;
     void ReloadFile() override;
-    bool ShowTabOfFile(const QString &file) override;
+    void ShowTab(const TTabFile &hold) override;
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
@@ -266,14 +267,11 @@ private:
     TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
     int indexOfTab(const TMatroskaTab *tab) const;
     void setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption);
-    // The tab holds what its file holds now (after a load or a save): the stamp a later save
-    // compares with.
-    void stampTab(TMatroskaTab *tab);
-    // Before a save into the tab's own file: false when something else changed the file since
-    // the tab read it and the user keeps it (the question names the file).
-    bool mayOverwrite(const TMatroskaTab *tab, const QString &file);
-    // Before "save as" into a Matroska file: the tab's own file as above; another file that holds
-    // chapters is asked about when the overwrite warning is on.
+    // After the tab was written into its file: the record takes it as the tab's, and its tree
+    // is its unchanged state.
+    void savedTab(TMatroskaTab *tab);
+    // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
+    // another file that holds chapters is asked about when the overwrite warning is on.
     bool mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);
     // The current tab, unless it has no chapters: then nothing is written and the status line
     // says so.

@@ -17,7 +17,6 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
-#include "sources/TabStamp.h"
 #include "sources/MatroskaHeld.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
@@ -141,7 +140,7 @@ void TMatroska::AddTabForFile(const QString &fileName)
     TMatroskaTab *tab = AddEmptyMatroskaTab();
     setTabFile(tab, fileName, MatroskaSettings.SaveInMatroskaFiles, true);
     // An empty tab of a file without chapters: saving it puts the first chapters into the file.
-    stampTab(tab);
+    tab->Hold.Read(fileName);
 }
 
 void TMatroska::AddSimpleChapsToMatroska(TSimpleChaps *list, bool append)
@@ -217,19 +216,17 @@ void TMatroska::ReloadFile()
     MarkTabSaved(tab);
 }
 
-bool TMatroska::ShowTabOfFile(const QString &file)
+void TMatroska::ShowTab(const TTabFile &hold)
 {
     for (const auto &tab : m_tabs) {
-        const QString path = tab->FileName();
-        if (!QFileInfo(path).isAbsolute() || !SameFile(path, file))
+        if (&tab->Hold != &hold)
             continue;
         if (m_w.Pages)
             m_w.Pages->setCurrentIndex(m_w.Pages->indexOf(tab->TabSheet));
         else
             TabSheetShow(indexOfTab(tab.get()));
-        return true;
+        return;
     }
-    return false;
 }
 
 // ---- saving -----------------------------------------------------------------------------------------
@@ -256,17 +253,10 @@ QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: 
 QString notReadText() { return OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")); }
 } // namespace
 
-bool TMatroska::mayOverwrite(const TMatroskaTab *tab, const QString &file)
-{
-    if (!SameFile(tab->ReadStamp.File, file) || !FileChangedSinceRead(tab->ReadStamp))
-        return true;
-    return AskOverwriteChangedFile(file);
-}
-
 bool TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file)
 {
-    if (SameFile(tab->ReadStamp.File, file))
-        return mayOverwrite(tab, file);
+    if (tab->Hold.Holds(file))
+        return tab->Hold.MayWrite(file);
     if (!WarningOverrideFile)
         return true;
     // Chapters that cannot be read have their own question (MayReplaceChapters).
@@ -300,7 +290,7 @@ void TMatroska::SaveChapters(bool keepXml)
     const QString path = tab->FileName();
     switch (MatroskaSaveKind(path)) {
     case mskXml: {
-        if (!mayOverwrite(tab, path))
+        if (!tab->Hold.MayWrite(path))
             return;
         QString error;
         SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
@@ -308,14 +298,14 @@ void TMatroska::SaveChapters(bool keepXml)
             ShowErrorMessage(error);
         } else {
             SetStatusText(StatusColorOK, LangDialogText(7), true);
-            MarkTabSaved(tab);
+            savedTab(tab);
         }
         break;
     }
     case mskMatroska:
         if (MatroskaSettings.SaveInMatroskaFiles) {
-            if (mayOverwrite(tab, path) && SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml))
-                MarkTabSaved(tab);
+            if (tab->Hold.MayWrite(path) && SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml))
+                savedTab(tab);
         } else
             SaveChaptersAs(keepXml);
         break;
@@ -363,7 +353,7 @@ void TMatroska::SaveChaptersAs(bool keepXml)
         if (WarningOverrideFile && QFileInfo::exists(file)) {
             if (!(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
                 return;
-        } else if (!mayOverwrite(tab, file)) {
+        } else if (!tab->Hold.MayWrite(file)) {
             return;
         }
         QString error;
@@ -383,7 +373,7 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     }
     if (saved) {
         setTabFile(tab, file, true, true);
-        MarkTabSaved(tab);
+        savedTab(tab);
     }
 }
 
@@ -481,7 +471,7 @@ void TMatroska::SaveAllChapters(bool quiet)
         // A file another tab or program wrote since this tab read it is asked about; kept, the
         // report says so.
         auto declined = [&] {
-            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)) || mayOverwrite(tab, path))
+            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)) || tab->Hold.MayWrite(path))
                 return false;
             add(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
             return true;
@@ -495,7 +485,7 @@ void TMatroska::SaveAllChapters(bool quiet)
                 add(path, error);
                 failed = true;
             } else {
-                MarkTabSaved(tab);
+                savedTab(tab);
             }
             continue;
         }
@@ -537,7 +527,7 @@ void TMatroska::SaveAllChapters(bool quiet)
             add(path, runner.ErrorText);
             failed = true;
         } else {
-            MarkTabSaved(tab);
+            savedTab(tab);
         }
     }
     if (quiet) {

@@ -65,14 +65,15 @@ void TMatroska::MarkTabSaved(TMatroskaTab *tab)
         return;
     tab->SavedFingerprint = ChaptersFingerprint(*tab->Chapters);
     tab->MarkedChanged = false;
-    stampTab(tab);
+    // The tab holds what its file holds now: the stamp a later save compares with.
+    tab->Hold.Read(tab->FileName());
 }
 
-void TMatroska::stampTab(TMatroskaTab *tab)
+void TMatroska::savedTab(TMatroskaTab *tab)
 {
-    const QString path = tab->FileName();
-    tab->ReadStamp = TakeTabStamp(path, MatroskaSaveKind(path) == mskMatroska ? TStampedPart::MatroskaChapters
-                                                                             : TStampedPart::WholeFile);
+    tab->SavedFingerprint = ChaptersFingerprint(*tab->Chapters);
+    tab->MarkedChanged = false;
+    tab->Hold.Wrote(tab->FileName());
 }
 
 int TMatroska::NewEmptyMatroskaTab()
@@ -105,7 +106,7 @@ void TMatroska::BindTabToFile(int index, const QString &fileLabel, const QString
     if (!fileLabel.isEmpty()) {
         setTabFile(tab, fileLabel, true, false);
         // The file as the feature that filled the tab left it.
-        stampTab(tab);
+        tab->Hold.Read(fileLabel);
     }
     if (!MatroskaSettings.UserTabNaming)
         setTabCaption(tab, caption.isEmpty() ? QFileInfo(fileLabel).fileName() : caption);

@@ -595,6 +595,7 @@ void TMatroskaFieldsPanel::fillEdition(TEditionEntry *ed)
         box->setChecked(on);
     }
     setText(EditionUID, ed->EditionUID);
+    m_editionUIDBefore = ed->EditionUID;
     setText(EditionDuration, ed->DurationText);
     setText(EditionComment, ed->Comment);
     EditionComment->setVisible(MatroskaSettings.useComments);
@@ -611,6 +612,7 @@ void TMatroskaFieldsPanel::fillChapter(TChapterAtom *a, TEditionEntry *)
         box->setChecked(on);
     }
     setText(ChapterUID, a->ChapterUID);
+    m_chapterUIDBefore = a->ChapterUID;
     setText(StringUID, a->ChapterStringUID);
     setText(SegmentUID, a->SegmentUID);
     setText(SegmentEditionUID, a->SegmentEditionUID);
@@ -707,10 +709,16 @@ void TMatroskaFieldsPanel::FieldChanged(TMatroskaField field)
     setState(field, c.State);
 }
 
-void TMatroskaFieldsPanel::regenerateUID(TMatroskaField field, bool duplicate)
+void TMatroskaFieldsPanel::leaveUID(TMatroskaField field, const QString &typed, TUIDLeave leave)
 {
-    ShowUIDError(duplicate, field == mfChapterUID);
-    const QString uid = GenerateChapterUID(MatroskaSettings.ChapterOptions);
+    QString &before = field == mfChapterUID ? m_chapterUIDBefore : m_editionUIDBefore;
+    QString asked;
+    if (leave != ulKeep && AskNewUID(leave == ulDuplicate))
+        asked = GenerateChapterUID(MatroskaSettings.ChapterOptions);
+    const QString uid = LeftUID(leave, typed, before, asked);
+    before = uid;
+    if (uid == typed)
+        return;
     setText(FieldEdit(field), uid);
     if (field == mfChapterUID) {
         if (TChapterAtom *a = focusedAtom())
@@ -739,9 +747,7 @@ void TMatroskaFieldsPanel::FieldLeft(TMatroskaField field)
     case mfEditionUID:
     case mfChapterUID: {
         const bool dup = IsValidUIDText(text) && t->Chapters->IsUIDDuplicate(text);
-        const TUIDLeave leave = field == mfEditionUID ? LeaveEditionUID(text, dup) : LeaveChapterUID(text, dup);
-        if (leave != ulKeep)
-            regenerateUID(field, leave == ulDuplicate);
+        leaveUID(field, text, field == mfEditionUID ? LeaveEditionUID(text, dup) : LeaveChapterUID(text, dup));
         setState(field, fsAccepted);
         break;
     }
@@ -798,7 +804,7 @@ void TMatroskaFieldsPanel::FieldLeft(TMatroskaField field)
         break;
     case mfSegmentEditionUID:
         if (m_state[field] == fsError) {
-            ShowUIDError(false, false);
+            ShowUIDError(false);
             setText(edit, atom->SegmentEditionUID);
             setState(field, fsAccepted);
             refocus(edit);
@@ -821,11 +827,12 @@ bool TMatroskaFieldsPanel::CommitPending()
             continue;
         QString value;
         switch (TMatroskaField(f)) {
-        case mfEditionUID: value = ed ? ed->EditionUID : QString(); break;
+        // A UID typed wrong goes back to the one the edit had before the typing.
+        case mfEditionUID: value = ed ? (ed->EditionUID = m_editionUIDBefore) : QString(); break;
         case mfEditionDuration: value = ed ? ed->DurationText : QString(); break;
         case mfStart: value = atom ? atom->StartText : QString(); break;
         case mfEnd: value = atom ? atom->EndText : QString(); break;
-        case mfChapterUID: value = atom ? atom->ChapterUID : QString(); break;
+        case mfChapterUID: value = atom ? (atom->ChapterUID = m_chapterUIDBefore) : QString(); break;
         case mfSegmentUID: value = atom ? atom->SegmentUID : QString(); break;
         case mfSegmentEditionUID: value = atom ? atom->SegmentEditionUID : QString(); break;
         default: break;

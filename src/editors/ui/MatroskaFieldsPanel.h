@@ -118,7 +118,9 @@ private:
     TEditionEntry *focusedEdition() const;
     TChapterAtom *focusedAtom() const;
     int focusedDisplay() const;
-    void regenerateUID(TMatroskaField field, bool duplicate);
+    // A chapter or edition UID edit left with `typed`: what may not stay is asked about, and the
+    // UID the edit had before the typing comes back unless the user asks for a new one.
+    void leaveUID(TMatroskaField field, const QString &typed, TUIDLeave leave);
     void linkFollowUp(QString &note);
 
     TMatroska &m_editor;
@@ -128,5 +130,7 @@ private:
     TFieldState m_state[mfFieldCount] = {};
     bool m_filling = false;
     bool m_leaving = false;
+    // The UIDs the chapter and edition UID edits held when the element was shown or last left.
+    QString m_chapterUIDBefore, m_editionUIDBefore;
     QString m_languages; // the tags last ticked in the box
 };

@@ -527,7 +527,7 @@ void TMatroskaListsPanel::TrackUIDLeft()
         return;
     m_leaving = true;
     if (m_uidRefused && !TrackUID->text().isEmpty()) {
-        ShowUIDError(false, false);
+        ShowUIDError(false);
         setText(TrackUID, t->TrackUID);
         if (TrackUID->isVisible())
             TrackUID->setFocus();

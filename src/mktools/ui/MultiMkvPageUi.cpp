@@ -736,9 +736,10 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
 {
     if (!MultiMkvPageSettings().LoadChapTagsToEditor || !job.OutputChapters)
         return;
-    // The new tabs count as changed, as no file may hold these chapters any more.
+    // The files the tabs are bound to hold what the tabs show (the write kept them beside the
+    // Matroska file, which holds the same): only what the user changes afterwards is unsaved.
     mkui::ShowResultInEditors(job.OutputChapters.get(), job.OutputTags.get(), job.SourceFolder + QStringLiteral("chapters.xml"),
-                              job.SourceFolder + QStringLiteral("tags.xml"), true);
+                              job.SourceFolder + QStringLiteral("tags.xml"), false);
 }
 
 void TMT_MultiMKV::CreateFiles()

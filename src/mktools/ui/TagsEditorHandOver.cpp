@@ -80,13 +80,22 @@ void TMT_Tags::MarkTabSaved(TMT_TagsTab *tab)
         return;
     tab->SavedXml = tagsXml(tab->Tags.get());
     tab->MarkedChanged = false;
-    stampTab(tab);
+    // The tab holds what its file holds now: the stamp a later save compares with.
+    tab->Hold.Read(tab->FileName());
 }
 
-void TMT_Tags::stampTab(TMT_TagsTab *tab)
+void TMT_Tags::savedTab(TMT_TagsTab *tab)
 {
-    const QString path = tab->FileName();
-    tab->ReadStamp = TakeTabStamp(path, IsMatroskaTagsTarget(path) ? TStampedPart::MatroskaTags : TStampedPart::WholeFile);
+    tab->SavedXml = tagsXml(tab->Tags.get());
+    tab->MarkedChanged = false;
+    tab->Hold.Wrote(tab->FileName());
+}
+
+TMT_TagsTab::TMT_TagsTab(const IChapterEditor *editor)
+    : Hold(editor, [](const QString &file) {
+          return IsMatroskaTagsTarget(file) ? TStampedPart::MatroskaTags : TStampedPart::WholeFile;
+      })
+{
 }
 
 void TMT_Tags::FillTagsTreeOfTab(int index)

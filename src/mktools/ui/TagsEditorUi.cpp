@@ -301,7 +301,7 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
     if (!m_pages)
         return;
     ++m_counter;
-    auto tab = std::make_unique<TMT_TagsTab>();
+    auto tab = std::make_unique<TMT_TagsTab>(this);
     tab->Sheet = new TTabSheet;
     tab->Sheet->setProperty("Tag", m_counter);
     auto *box = new QVBoxLayout(tab->Sheet);
@@ -333,6 +333,11 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
     tab->Model->SetNodeIcons(TagsSettings.useNodeIcons);
     tab->Tree->setModel(tab->Model);
     TMT_TagsTab *t = tab.get();
+    // Another tab saved over this tab's file: the tab keeps its tags, without the file.
+    t->Hold.Released = [this, t] {
+        if (m_pages && t->Sheet)
+            resetCaption(t);
+    };
     connect(tab->Tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, t] {
         if (t == CurrentTab())
             emit FocusChanged();
@@ -512,13 +517,10 @@ void TMT_Tags::DuplicateTagsTab()
         m_pages->setTabIcon(to, tabIcon(tiSaved));
     }
     // The copy knows the file as the source read it: whichever saves second is asked.
-    tab->ReadStamp = source->ReadStamp;
-    const QString file = source->ReadStamp.File;
+    tab->Hold.CopyOf(source->Hold);
+    const QString file = source->Hold.File();
     if (!file.isEmpty() && (LowerExtension(file) == QLatin1String(".xml") || IsMatroskaTagsTarget(file))) {
-        int tabs = 0;
-        for (const auto &t : m_tabs)
-            tabs += t->ReadStamp.File == file ? 1 : 0;
-        SayFileOpenInTabs(file, tabs);
+        SayFileOpenInTabs(file, source->Hold.TabsOfFile());
     } else {
         ok(14, false);
     }
@@ -934,7 +936,7 @@ void TMT_Tags::BindTabToFile(int index, const QString &fileLabel, const QString 
     if (!fileLabel.isEmpty()) {
         bindToFile(tab, fileLabel, true, tiSaved);
         // The file as the feature that filled the tab left it.
-        stampTab(tab);
+        tab->Hold.Read(fileLabel);
     }
     if (!TabNaming().UserTabNaming) {
         ClearLanguageText(tab->Sheet, TLanguageTextSlot::TabCaption);
@@ -1009,20 +1011,18 @@ void TMT_Tags::AddTabForFile(const QString &fileName)
     AddTagsTab(false);
     bindToFile(CurrentTab(), fileName, TabNaming().SaveInMatroskaFiles, tiMatroska);
     // An empty tab of a file without tags: saving it puts the first tags into the file.
-    stampTab(CurrentTab());
+    CurrentTab()->Hold.Read(fileName);
 }
 
-bool TMT_Tags::ShowTabOfFile(const QString &file)
+void TMT_Tags::ShowTab(const TTabFile &hold)
 {
     for (const auto &tab : m_tabs) {
-        const QString path = tab->FileName();
-        if (!tab->Sheet || !QFileInfo(path).isAbsolute() || !SameFile(path, file))
+        if (&tab->Hold != &hold || !tab->Sheet)
             continue;
         if (m_pages)
             m_pages->setCurrentIndex(m_pages->indexOf(tab->Sheet));
-        return true;
+        return;
     }
-    return false;
 }
 
 void TMT_Tags::ReloadTagsTab()
@@ -1099,17 +1099,10 @@ bool TMT_Tags::keepsStatistics(const TMT_TagsTab *tab, bool keepStatistics) cons
     return keepStatistics && TagsSettings.StatsTagsKeep && xmlTab;
 }
 
-bool TMT_Tags::mayOverwrite(const TMT_TagsTab *tab, const QString &file)
-{
-    if (!SameFile(tab->ReadStamp.File, file) || !FileChangedSinceRead(tab->ReadStamp))
-        return true;
-    return AskOverwriteChangedFile(file);
-}
-
 bool TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics)
 {
-    if (SameFile(tab->ReadStamp.File, file))
-        return mayOverwrite(tab, file);
+    if (tab->Hold.Holds(file))
+        return tab->Hold.MayWrite(file);
     if (!WarningOverrideFile)
         return true;
     const TMatroskaHeld held = ReadHeldTags(file, keepsStatistics(tab, keepStatistics));
@@ -1152,7 +1145,7 @@ void TMT_Tags::SaveFileAs(bool keepXml)
         if (WarningOverrideFile && QFileInfo::exists(file)) {
             if (!MayOverwriteFile(file))
                 return;
-        } else if (!mayOverwrite(tab, file)) {
+        } else if (!tab->Hold.MayWrite(file)) {
             return;
         }
         QString error;
@@ -1163,12 +1156,12 @@ void TMT_Tags::SaveFileAs(bool keepXml)
         }
         ok(88, true);
         bindToFile(tab, file, true, tiSaved);
-        MarkTabSaved(tab);
+        savedTab(tab);
         return;
     }
     if (IsMatroskaTagsTarget(file) && mayReplaceInMatroska(tab, file, true) && SaveTagsIntoMatroska(tab, file, keepXml, true)) {
         bindToFile(tab, file, true, tiSaved);
-        MarkTabSaved(tab);
+        savedTab(tab);
     }
 }
 
@@ -1183,7 +1176,7 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     const QString file = tab->FileName();
     if (LowerExtension(file) == QLatin1String(".xml")) {
-        if (!mayOverwrite(tab, file))
+        if (!tab->Hold.MayWrite(file))
             return;
         QString error;
         SaveTagsXml(tab->Tags.get(), error, file);
@@ -1191,14 +1184,14 @@ void TMT_Tags::SaveFile(bool keepXml)
             ShowErrorMessage(error);
         } else {
             ok(88, true);
-            MarkTabSaved(tab);
+            savedTab(tab);
         }
         return;
     }
     if (IsMatroskaTagsTarget(file)) {
         if (TabNaming().SaveInMatroskaFiles) {
-            if (mayOverwrite(tab, file) && SaveTagsIntoMatroska(tab, file, keepXml, false))
-                MarkTabSaved(tab);
+            if (tab->Hold.MayWrite(file) && SaveTagsIntoMatroska(tab, file, keepXml, false))
+                savedTab(tab);
         } else
             SaveFileAs(keepXml);
     }
@@ -1215,11 +1208,11 @@ void TMT_Tags::SaveAllTabs(bool)
     // A file another tab or program wrote since its tab read it is asked about.
     const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded, [this](int i) {
         const TMT_TagsTab *tab = m_tabs[size_t(i)].get();
-        return mayOverwrite(tab, tab->FileName());
+        return tab->Hold.MayWrite(tab->FileName());
     });
     QApplication::restoreOverrideCursor();
     for (int i : r.WrittenItems)
-        MarkTabSaved(m_tabs[size_t(i)].get());
+        savedTab(m_tabs[size_t(i)].get());
     if (!r.Errors.isEmpty())
         ShowErrorMessage(r.Errors);
     else
@@ -1506,7 +1499,7 @@ void TMT_Tags::PrepareTagsTreePopup()
 IMT_Tags *MakeTagsEditor()
 {
     if (!Frm_mrv)
-        return new IMT_Tags;
+        return new TEditorWithoutTabs<IMT_Tags>;
     const TMkToolsPageControls &p = Frm_mrv->Pages().MkTools;
     TComponentRegistry &registry = Frm_mrv->Components();
     auto *treePopup = qobject_cast<QMenu *>(registry.TryFind(QStringLiteral("PoM_MT_Tags_VST")));

@@ -7,7 +7,7 @@
 #include "mktools/TagsTreeModel.h"
 #include "model/MatroskaTags.h" // TTagsClipboard
 #include "shell/ui/Controls.h"
-#include "sources/TabStamp.h"
+#include "shell/OpenFiles.h"
 
 #include <QLabel>
 #include <QObject>
@@ -58,6 +58,7 @@ private:
 class TMT_TagsTab
 {
 public:
+    explicit TMT_TagsTab(const IChapterEditor *editor);
     // Guarded: the window may end before the editor.
     QPointer<TTabSheet> Sheet;
     QLabel *PathCaption = nullptr;
@@ -71,9 +72,9 @@ public:
     // no file holds yet: the tab counts as changed when either says so.
     QString SavedXml;
     bool MarkedChanged = false;
-    // The tab's file as the tab last read or wrote it (its tags, for a Matroska file): a save
-    // over a file that changed since asks first.
-    TTabStamp ReadStamp;
+    // The tab's file in the record of open files, as the tab last read or wrote it (its tags,
+    // for a Matroska file): a save over a file that changed since asks first.
+    TTabFile Hold;
     QString FileName() const { return FileLabel->text(); }
     bool HasNodes() const { return Tags && Tags->Count() > 0; }
 };
@@ -127,7 +128,7 @@ public:
                             QDomDocument *document) override;
     bool LoadTagsFromParser(TMatroska_Parser *parser, bool append) override;
     void AddTabForFile(const QString &fileName) override;
-    bool ShowTabOfFile(const QString &file) override;
+    void ShowTab(const TTabFile &hold) override;
     QString LastDir() const override;
     void SetLastDir(const QString &folder) override;
     void FocusTree() override;
@@ -187,14 +188,12 @@ signals:
 private:
     void pageShown();
     void bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, int icon);
-    // The tab holds what its file holds now (after a load or a save): the stamp a later save
-    // compares with.
-    void stampTab(TMT_TagsTab *tab);
-    // Before a save into the tab's own file: false when something else changed the file since
-    // the tab read it and the user keeps it (the question names the file).
-    bool mayOverwrite(const TMT_TagsTab *tab, const QString &file);
-    // Before "save as" into a Matroska file: the tab's own file as above; another file that holds
-    // tags the save would not keep is asked about when the overwrite warning is on.
+    // After the tab was written into its file: the record takes it as the tab's, and its tags
+    // are its unchanged state.
+    void savedTab(TMT_TagsTab *tab);
+    // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
+    // another file that holds tags the save would not keep is asked about when the overwrite
+    // warning is on.
     bool mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics);
     // Whether a save of the tab into a Matroska file keeps that file's track statistics tags.
     bool keepsStatistics(const TMT_TagsTab *tab, bool keepStatistics) const;

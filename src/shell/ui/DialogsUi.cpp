@@ -1,9 +1,46 @@
 #include "DialogsUi.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+// A message taller than the screen leaves room for (a list of many tabs or files) scrolls in
+// its place, so that the box and its buttons stay on the screen.
+void scrollTallMessage(QMessageBox &box, const QScreen *screen)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!label || !grid || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The title bar, the margins and the row of buttons.
+    const int limit = qMax(120, room.height() * 2 / 3 - 60);
+    const QSize needed = label->sizeHint();
+    if (needed.height() <= limit)
+        return;
+    const int index = grid->indexOf(label);
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto *area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("qt_msgbox_scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    label->setWordWrap(true);
+    area->setWidget(label);
+    area->setFixedHeight(limit);
+    area->setMinimumWidth(qMin(needed.width() + area->verticalScrollBar()->sizeHint().width() + 8, room.width() * 3 / 4));
+    grid->addWidget(area, row, column, rows, columns);
+}
+} // namespace
 
 TDialogsUi::~TDialogsUi()
 {
@@ -29,6 +66,7 @@ int TDialogsUi::QuestionDlg(const QString &caption, const QString &message, TMsg
     QList<QPair<QPushButton *, int>> map;
     for (const TDialogButton &b : buttons)
         map.append({box.addButton(b.caption, QMessageBox::ActionRole), b.result});
+    scrollTallMessage(box, m_parent && m_parent->screen() ? m_parent->screen() : QGuiApplication::primaryScreen());
     // Escape and the window's close give the safe answer; Enter never one that destroys data.
     const TDialogKeys keys = DialogKeys(buttons);
     if (keys.Enter >= 0)

@@ -647,6 +647,14 @@ bool TMTX::RunMTX(const QString &toolPath)
         Options |= poWaitOnExit;
     Output.clear();
     m_outputBytes.clear();
+    // Its messages reach the user as they stand: in the window's language, whatever the
+    // system's (an options file names it itself).
+    const bool optionsFile = Parameters.size() == 1 && Parameters.first().startsWith(QLatin1Char('@'));
+    if (!optionsFile && !Parameters.contains(QStringLiteral("--ui-language"))) {
+        const bool german = LanguageColumn() == LanguageColumnGerman;
+        Parameters.prepend(MTXUILanguage(german ? QStringLiteral("ger_def") : QStringLiteral("eng_def")));
+        Parameters.prepend(QStringLiteral("--ui-language"));
+    }
     QString err;
     if (Task != mtMKVmux && !PassArgumentsByFile(err)) {
         ErrorText = err;

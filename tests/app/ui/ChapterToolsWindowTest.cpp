@@ -15,6 +15,8 @@
 #include "editors/ui/MatroskaFieldsPanel.h"
 #include "editors/ui/MatroskaListsPanel.h"
 #include "editors/ui/MatroskaTreeView.h"
+#include "mktools/MkToolsInterface.h"
+#include "mktools/MultiMkvWorker.h"
 #include "mktools/ui/MultiMkvPageUi.h"
 #include "settings/SettingsInterface.h"
 #include "model/MatroskaChapters.h"
@@ -26,6 +28,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/UnsavedTabs.h"
 #include "shell/Startup.h"
 #include "shell/ui/MainWindow.h"
 
@@ -351,6 +354,65 @@ TEST(ChapterToolsWindow, OneReleaseOfTheMultiMkvRestoreRestoresOnce)
         QTest::mouseClick(page->UndoButton, Qt::LeftButton);
         EXPECT_EQ(dialogs.shown.count(LangDialogText(241)), 1) << dialogs.shown.join('|').toStdString();
         EXPECT_TRUE(page->Job()); // the left button starts the page again
+    });
+    SetDialogs(nullptr);
+}
+
+// "Create Multi-MKV" shows the chapters and tags it wrote in the editors, bound to the files it
+// kept beside the Matroska file: tabs nobody changed, so closing asks nothing; a change the user
+// makes afterwards is asked about, that tab alone. Closing used to ask about both untouched tabs.
+TEST(ChapterToolsWindow, TheTabsOfACreatedMultiMkvAreAskedAboutOnlyWhenChanged)
+{
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    if (segments.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    struct Answers : IDialogs
+    {
+        QStringList shown;
+        int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+        {
+            shown << message;
+            return mrOk;
+        }
+    } dialogs;
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString film = config.filePath(QStringLiteral("Film.mkv"));
+    ASSERT_TRUE(QFile::copy(segments, film));
+    SetDialogs(&dialogs);
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        MultiMkvPageSettings().LoadChapTagsToEditor = true;
+        ShowEditorByName(QStringLiteral("mvMTMultiMKV"));
+        QApplication::processEvents();
+        auto *page = dynamic_cast<TMT_MultiMKV *>(Features().MT_MultiMKV);
+        ASSERT_TRUE(page);
+        page->SplitCheck->setChecked(false);
+        page->PathEdit->setText(film);
+        page->Start();
+        ASSERT_TRUE(page->Job());
+        page->PartsTree->selectAll();
+        page->AddEdition();
+        page->CreateFiles();
+        ASSERT_TRUE(dialogs.shown.contains(LangDialogText(240))) << dialogs.shown.join('|').toStdString();
+        IMatroska &chapters = *Features().Matroska;
+        IMT_Tags &tags = *Features().MT_Tags;
+        ASSERT_EQ(chapters.EditorTabFile(-1), config.filePath(QStringLiteral("chapters.xml")));
+        ASSERT_EQ(tags.EditorTabFile(-1), config.filePath(QStringLiteral("tags.xml")));
+        EXPECT_FALSE(chapters.EditorTabChanged(-1));
+        EXPECT_FALSE(tags.EditorTabChanged(-1));
+        dialogs.shown.clear();
+        EXPECT_TRUE(ConfirmDiscardAllEditors());
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+
+        chapters.ActivateEditor();
+        chapters.AddElement(itLast, dtEdition);
+        EXPECT_FALSE(ConfirmDiscardAllEditors()); // OK is no answer of the question: kept
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown[0].contains(QStringLiteral("chapters.xml"))) << dialogs.shown[0].toStdString();
+        EXPECT_FALSE(dialogs.shown[0].contains(QStringLiteral("tags.xml"))) << dialogs.shown[0].toStdString();
+        chapters.ClearTab();
     });
     SetDialogs(nullptr);
 }

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -132,8 +134,9 @@ QList<UiCase> cases()
         {"ShowCutTimeError", [] { return none(ShowCutTimeError); }, [=] { return D(37); }, okOnly, click0},
         {"ShowErrorMessage", [] { return none([] { ShowErrorMessage(QStringLiteral("x")); }); },
          [=] { return D(8); }, okOnly, click0},
-        {"ShowUIDError", [] { return none([] { ShowUIDError(false, true); }); }, [=] { return D(17); },
-         [=] { return QStringList{D(20)}; }, click0},
+        {"ShowUIDError", [] { return none([] { ShowUIDError(false); }); }, [=] { return D(17); }, okOnly, click0},
+        {"AskNewUID", [] { return int(AskNewUID(true)); }, [=] { return D(21); },
+         [=] { return QStringList{OwnText(QStringLiteral("Keep the previous UID")), D(20)}; }, {{0, 0}, {1, 1}}},
         {"ShowHexDataError", [] { return none([] { ShowHexDataError(true); }); }, [=] { return D(25); }, okOnly,
          click0},
         {"ShowNoStartChapterError", [] { return none(ShowNoStartChapterError); }, [=] { return D(39); }, okOnly,
@@ -282,8 +285,8 @@ TEST_F(DialogsUiTest, EnglishDialogsShowTheirButtonsAndAnswer)
                                          QStringLiteral("Linking to the entire durartion"), QStringLiteral("Cancel")}));
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     SeenBox err;
-    runAndClick([] { return none([] { ShowUIDError(false, true); }); }, 0, &err);
-    EXPECT_EQ(err.buttons, QStringList{QStringLiteral("A new UID will be generate.")});
+    runAndClick([] { return int(AskNewUID(false)); }, 1, &err);
+    EXPECT_EQ(err.buttons, (QStringList{QStringLiteral("Keep the previous UID"), QStringLiteral("A new UID will be generate.")}));
     EXPECT_EQ(err.icon, QMessageBox::Critical);
     SeenBox info;
     runAndClick([] { return none([] { ShowMultiMKVError(QStringLiteral("<b>done</b>"), false); }); }, 0, &info);
@@ -387,4 +390,35 @@ TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
             found.insert(f.fileName().mid(root.size()), n);
     }
     EXPECT_EQ(found, expected);
+}
+
+// A question listing many tabs (60 changed tabs at the end of the program) stays on the screen:
+// its list scrolls and its buttons stay in sight; the answers are those of a short one. A short
+// question keeps its plain label.
+TEST_F(DialogsUiTest, ATallQuestionScrollsAndKeepsItsButtonsOnTheScreen)
+{
+    SetLanguage(QStringLiteral("eng_def"));
+    for (const int tabs : {3, 60}) {
+        SCOPED_TRACE(tabs);
+        QStringList captions;
+        for (int i = 1; i <= tabs; ++i)
+            captions << QStringLiteral("road.mkv (Matroska) - /videos/road.mkv, tab %1").arg(i);
+        QRect screen, box;
+        bool scrolls = false;
+        QList<QRect> buttons;
+        const int answer = runWithBox([&] { return int(AskSaveChangedTabs(captions)); }, [&](QMessageBox *b) {
+            screen = b->screen()->availableGeometry();
+            box = b->frameGeometry();
+            scrolls = b->findChild<QScrollArea *>() != nullptr;
+            for (QAbstractButton *button : b->buttons())
+                buttons << QRect(button->mapTo(b, QPoint(0, 0)) + box.topLeft(), button->size());
+            QTest::keyClick(b, Qt::Key_Escape);
+        });
+        EXPECT_EQ(answer, int(TUnsavedAnswer::Cancel));
+        EXPECT_EQ(scrolls, tabs == 60);
+        EXPECT_LE(box.height(), screen.height());
+        ASSERT_EQ(buttons.size(), 3);
+        for (const QRect &r : buttons)
+            EXPECT_LE(r.bottom(), box.top() + screen.height()) << "a button below the screen";
+    }
 }

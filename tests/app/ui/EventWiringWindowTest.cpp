@@ -46,7 +46,9 @@ const QStringList kRunByName = {QStringLiteral("Hotkeys_AllCompsKeyDown"), QStri
 // sheet after it; the Matroska header menu's handler refreshes the switches of whichever editor
 // is active, its own connection those of the Matroska editor when it runs on its own.
 const QStringList kBothWays = {QStringLiteral("PgC_ChapsMatroska currentChanged"),
-                               QStringLiteral("PoM_Matroska_VSTHeader aboutToShow")};
+                               QStringLiteral("PoM_Matroska_VSTHeader aboutToShow"),
+                               // Stop on the press: the click that follows may come after the join ended.
+                               QStringLiteral("SpB_MT_MultiMKV_Join pressed")};
 } // namespace
 
 TEST(EventWiringWindow, EveryListedHandlerIsRealAndBound)

@@ -126,9 +126,11 @@ TEST(RefusedReadsWindow, RefusedChaptersAndTagsLeaveEveryTabAsItWas)
          damagedmkv::RefusedContent(dir, QStringLiteral("long-chapstring.mkv"), TDamaged::Chapters, TRefused::OversizedString),
          true},
         {"simple tags nested too deep", true, deepTagsMkv, false},
+        // mkvextract writes the simple tag without its string, which mkvmerge refuses (it needs a
+        // String or a Binary): refused there too.
         {"TagString longer than its simple tag", true,
          damagedmkv::RefusedContent(dir, QStringLiteral("long-tagstring.mkv"), TDamaged::Tags, TRefused::OversizedString),
-         true},
+         false},
         {"chapters XML nested too deep", false, deepChaptersXml, false},
         {"tags XML nested too deep", true, deepTagsXml, false},
         {"chapters XML with an element mkvmerge refuses", false, foreignChaptersXml, false},

@@ -19,12 +19,14 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
+#include "shell/UnsavedTabs.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -346,6 +348,7 @@ TEST(UnsavedTabsWindow, ExitQuestionListsEachChangedTabOnceAndOnlyThose)
         for (const QString title : {QStringLiteral("VTS_01_1"), QStringLiteral("VTS_02_1")}) {
             auto chapters = std::make_shared<TMkChapters>();
             chapters->AddEdition(0, 0, false, false, false);
+            chapters->AddAtom({0, 0}, 0, 0, 0, true, false); // mkvmerge takes no edition without one
             dvd->LoadChaptersIntoEditor(chapters, dir + "/" + title + "/chapters.xml", QStringLiteral("chapters.xml"));
             auto tree = std::make_shared<TMkTags>();
             tree->AppendTags();
@@ -364,7 +367,7 @@ TEST(UnsavedTabsWindow, ExitQuestionListsEachChangedTabOnceAndOnlyThose)
         for (const int page : {chapterTabs, chapterTabs + 1}) {
             pages->SetCurrent(page);
             ASSERT_FALSE(matroska->EditorTabChanged(page));
-            matroska->AddElement(itLast, dtEdition);
+            matroska->AddElement(itLast, dtChapter);
             ASSERT_TRUE(matroska->EditorTabChanged(page));
         }
         auto *converter = dynamic_cast<TConverter *>(Features().Converter);
@@ -404,6 +407,44 @@ TEST(UnsavedTabsWindow, ExitQuestionListsEachChangedTabOnceAndOnlyThose)
         const QStringList converted = QDir(dir).entryList({QStringLiteral("movie.txt.*")}, QDir::Files);
         ASSERT_EQ(converted.size(), 1);
         EXPECT_TRUE(testsupport::readFile(dir + "/" + converted.first()).contains("Typed"));
+        SetDialogs(windowDialogs);
+    });
+}
+
+// Copies of one changed tab (one file in three tabs) read apart in the question at the end: each
+// line names the file and the copy's place among the tabs.
+TEST(UnsavedTabsWindow, CopiesOfOneFileReadApartInTheQuestion)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("unsaved-copies"));
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        TScriptedDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        const TCase c = editorCases(dir).at(1); // OGG
+        ASSERT_TRUE(testsupport::writeFile(c.file, c.text));
+        c.editor->ActivateEditor();
+        Features().LoadSystem->LoadSingleFile(c.file);
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        c.editor->AddElement(itLast, c.element);
+        c.editor->DuplicateTab(-1);
+        c.editor->DuplicateTab(-1);
+        dialogs.Answers = {mrCancel};
+        EXPECT_FALSE(ConfirmDiscardAllEditors());
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        QStringList lines;
+        for (const QString &line : dialogs.Messages[0].split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("    ")))
+                lines << line.trimmed();
+        ASSERT_EQ(lines.size(), 3) << dialogs.Messages[0].toStdString();
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 3) << lines.join('|').toStdString();
+        for (const QString &line : lines)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("ogg.txt (OGG/OGM) - ") + c.file + QStringLiteral(", tab ")))
+                << line.toStdString();
+        c.editor->CloseTabs(true, true);
         SetDialogs(windowDialogs);
     });
 }

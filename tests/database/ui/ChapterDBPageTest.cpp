@@ -84,6 +84,7 @@ struct ScriptedDialogs : IDialogs
 // Stand-ins of the editors: tabs with their trees and captions.
 struct FakeMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     std::vector<std::unique_ptr<TMkChapters>> tabs;
     QStringList captions;
     int refreshed = 0;
@@ -115,6 +116,7 @@ using MemorySecrets = testsupport::MemorySecrets;
 
 struct FakeOGG : IOGG
 {
+    void ShowTab(const TTabFile &) override {}
     QStringList captions;
     QList<QStringList> names;
     int EditorTabCount() const override { return captions.size(); }
@@ -132,6 +134,7 @@ struct FakeOGG : IOGG
 
 struct FakeTags : IMT_Tags
 {
+    void ShowTab(const TTabFile &) override {}
     std::vector<std::unique_ptr<TMkTags>> tabs;
     QStringList captions;
     int EditorTabCount() const override { return int(tabs.size()); }

@@ -20,6 +20,7 @@ struct FakeEditorTab
 class FakeMatroskaEditor : public IMatroska
 {
 public:
+    void ShowTab(const TTabFile &) override {}
     FakeMatroskaEditor() { Features().Matroska = this; }
     ~FakeMatroskaEditor() override { Features().Matroska = nullptr; }
     std::vector<std::unique_ptr<TMkChapters>> Trees;
@@ -45,6 +46,7 @@ public:
 class FakeTagsEditor : public IMT_Tags
 {
 public:
+    void ShowTab(const TTabFile &) override {}
     FakeTagsEditor() { Features().MT_Tags = this; }
     ~FakeTagsEditor() override { Features().MT_Tags = nullptr; }
     std::vector<std::unique_ptr<TMkTags>> Trees;

@@ -368,6 +368,35 @@ TEST_F(ConverterPageTest, TypedEditsCountUntilTheyAreWrittenOrReplaced)
         page->LoadChapters(list(dir + QStringLiteral("/other.txt"), cfOGG_txt, {{0, "C"}}), false, false);
         EXPECT_FALSE(page->EditsChanged());
     }
+
+    // The performer for all is an edit when any row had another one, whichever row had it
+    // already; when every row had it, none.
+    const struct
+    {
+        const char *name;
+        QList<int> rowsWithIt;
+        bool changed;
+    } performers[] = {
+        {"the last row had it", {2}, true},
+        {"the first row had it", {0}, true},
+        {"all but the middle row", {0, 2}, true},
+        {"every row had it", {0, 1, 2}, false},
+    };
+    for (const auto &p : performers) {
+        SCOPED_TRACE(p.name);
+        page->LoadChapters(list(dir + QStringLiteral("/three.txt"), cfOGG_txt, {{0, "A"}, {10 * S, "B"}, {20 * S, "C"}}), false,
+                           false);
+        for (int row : p.rowsWithIt)
+            grid->setData(grid->index(row, 2), QStringLiteral("Band"), Qt::EditRole);
+        ASSERT_TRUE(page->SaveEdits());
+        ASSERT_FALSE(page->EditsChanged());
+        controls.LaE_mV_Convert_Out_Cue_Performer->setText(QStringLiteral("Band"));
+        page->SetPerformerForAll();
+        EXPECT_EQ(page->EditsChanged(), p.changed);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(cell(row, 2), QStringLiteral("Band"));
+        controls.LaE_mV_Convert_Out_Cue_Performer->setText(QString());
+    }
 }
 
 // Another edition of a Matroska file rebuilds the grid from its chapters: the edits of the shown

@@ -53,10 +53,11 @@ class CountingDialogs : public IDialogs
 {
 public:
     QStringList Messages;
+    int Answer = mrOk;
     int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
     {
         Messages << caption + QLatin1Char('|') + message;
-        return mrOk;
+        return Answer;
     }
 };
 
@@ -254,6 +255,87 @@ TEST_F(MatroskaFieldsPanelTest, UIDsAndSegmentLink)
     type(fields->EditionUID, QString());
     fields->FieldLeft(mfEditionUID);
     EXPECT_TRUE(ed->EditionUID.isEmpty());
+}
+
+// A typo in a chapter or edition UID, or the UID of another element, never throws the UID away
+// (the file's tags may target it): leaving asks, and the UID the edit had comes back, whatever was
+// typed meanwhile, unless the user asks for a new one. The box's way out (Escape, its close
+// button) keeps it; so does a save while the typo stands.
+TEST_F(MatroskaFieldsPanelTest, ATypoNeverThrowsAUIDAway)
+{
+    TChapterAtom *first = chapter();
+    editor->AddElementEx(itLast, dtChapter, false);
+    TMkChapters &tree = *editor->CurrentTab()->Chapters;
+    ASSERT_EQ(tree.GetEdition(0)->Atoms.Count(), 2);
+    const QString other = tree.GetEdition(0)->GetAtom(1)->ChapterUID;
+    tree.GetEdition(0)->EditionUID = QStringLiteral("7");
+    const struct
+    {
+        const char *name;
+        bool edition;
+        QString typed;
+        int answer;
+        bool renewed;
+    } cases[] = {
+        {"chapter: a typo kept", false, QStringLiteral("102x"), mrCancel, false},
+        {"chapter: a typo after a new number", false, QStringLiteral("55x"), mrCancel, false},
+        {"chapter: emptied", false, QString(), mrCancel, false},
+        {"chapter: another chapter's UID", false, other, mrCancel, false},
+        {"chapter: a new one asked for", false, QStringLiteral("102x"), mrYes, true},
+        {"edition: a typo kept", true, QStringLiteral("7x"), mrCancel, false},
+        {"edition: a chapter's UID", true, other, mrCancel, false},
+        {"edition: a new one asked for", true, QStringLiteral("7x"), mrYes, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->CurrentTab()->Focus(c.edition ? TXMLIndex{0} : TXMLIndex{0, 0});
+        QString &uid = c.edition ? tree.GetEdition(0)->EditionUID : first->ChapterUID;
+        uid = QStringLiteral("102");
+        fields->Fill(editor->CurrentTab());
+        QLineEdit *edit = c.edition ? fields->EditionUID : fields->ChapterUID;
+        const TMatroskaField field = c.edition ? mfEditionUID : mfChapterUID;
+        ASSERT_EQ(edit->text(), QStringLiteral("102"));
+        // Typed a character at a time: the valid steps reach the model on the way.
+        for (int n = 1; n <= c.typed.size(); ++n)
+            type(edit, c.typed.left(n));
+        if (c.typed.isEmpty())
+            type(edit, QString());
+        dialogs.Messages.clear();
+        dialogs.Answer = c.answer;
+        fields->FieldLeft(field);
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        if (c.renewed) {
+            EXPECT_TRUE(IsValidUIDText(uid));
+            EXPECT_NE(uid, QStringLiteral("102"));
+            EXPECT_NE(uid, other);
+        } else {
+            EXPECT_EQ(uid, QStringLiteral("102"));
+        }
+        EXPECT_EQ(edit->text(), uid);
+        EXPECT_EQ(fields->State(field), fsAccepted);
+        // Left again unchanged: nothing more is asked.
+        dialogs.Messages.clear();
+        fields->FieldLeft(field);
+        EXPECT_TRUE(dialogs.Messages.isEmpty());
+    }
+
+    // Saved while the typo stands: the UID the edit had is written.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.xml");
+    QString error;
+    SaveChaptersXml(tree, error, path, false);
+    ASSERT_TRUE(error.isEmpty());
+    editor->LoadChaptersXml(error, path, false, nullptr, 0);
+    ASSERT_TRUE(error.isEmpty());
+    editor->CurrentTab()->Focus({0, 0});
+    const QString kept = editor->CurrentTab()->FocusedAtom->ChapterUID;
+    type(fields->ChapterUID, QStringLiteral("5"));
+    type(fields->ChapterUID, QStringLiteral("5x"));
+    editor->SaveChapters(false);
+    TMkChapters back;
+    LoadChaptersXml(back, error, path, false);
+    ASSERT_TRUE(error.isEmpty());
+    EXPECT_EQ(back.GetEdition(0)->GetAtom(0)->ChapterUID, kept);
 }
 
 TEST_F(MatroskaFieldsPanelTest, SavingWhileAUIDIsRefusedWritesTheLastValidOne)
@@ -489,6 +571,20 @@ TEST_F(MatroskaFieldsPanelTest, NamesAndTracksShowTheirOwnColumns)
             EXPECT_EQ(c.model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), c.german[column]);
         SetLanguage(QStringLiteral("eng_def"));
     }
+}
+
+// A name of millions of characters: the names table lists it cut (laying it out cost seconds at
+// every click); the display keeps it whole.
+TEST_F(MatroskaFieldsPanelTest, ALongNameIsListedCutAndKeptWhole)
+{
+    TChapterAtom *a = chapter();
+    const QString name(16 * 1024 * 1024, QLatin1Char('n'));
+    a->GetDisplay(0)->ChapterString = name;
+    fields->NamesModel->Reset();
+    ASSERT_EQ(fields->NamesModel->rowCount(), 1);
+    EXPECT_EQ(fields->NamesModel->data(fields->NamesModel->index(0, 0), Qt::DisplayRole).toString(),
+              name.first(MaxListedTextLength) + QChar(0x2026));
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString.size(), name.size());
 }
 
 TEST_F(MatroskaFieldsPanelTest, ProcessesAndTracks)

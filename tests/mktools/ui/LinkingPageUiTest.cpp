@@ -58,6 +58,7 @@ public:
 class RecordingMatroska : public IMatroska
 {
 public:
+    void ShowTab(const TTabFile &) override {}
     QStringList Loaded;
     QStringList Bound; // "label|caption" of each tab bound to a file
     void LoadChaptersXml(QString &errorText, const QString &fileName, bool, QDomDocument *document, qint64) override

@@ -26,6 +26,7 @@ QStringList g_calls;
 
 struct RecordingMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     void AddMatroskaTab() override { g_calls << "mk new"; }
     void CloseMatroskaTab(int index, int count) override { g_calls << QStringLiteral("mk close %1/%2").arg(index).arg(count); }
     void EditorHotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("mk key %1").arg(key); }

@@ -35,6 +35,7 @@ QStringList g_dropped;
 
 struct CountingMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     void ResizeColumns() override { ++g_resizes; }
 };
 struct CountingSettings : ISettings

@@ -49,10 +49,12 @@ void record(const QString &editor, TSimpleChaps *list)
 
 struct FakeOGG : IOGG
 {
+    void ShowTab(const TTabFile &) override {}
     void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool, QObject *) override { record(QStringLiteral("OGG"), list); }
 };
 struct FakeMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     void AddSimpleChapsToMatroska(TSimpleChaps *list, bool) override { record(QStringLiteral("Matroska"), list); }
 };
 

@@ -22,6 +22,7 @@ QStringList g_closed;
 
 struct ClosingMatroska : IMatroska
 {
+    void ShowTab(const TTabFile &) override {}
     // Closes the page as the editor does.
     void CloseMatroskaTab(int index, int count) override
     {

@@ -468,7 +468,7 @@ TEST(MKVToolNixIdentify, ExitCodeTwoFromTheProgram)
     EXPECT_EQ(mtx.ErrorType, metMergeError);
     EXPECT_EQ(mtx.ExitCode(), 2);
     // A name that starts like an option is passed as a path.
-    EXPECT_EQ(dir.calls(QStringLiteral("mkvmerge")), QList<QStringList>({{"-J", "./-odd.mkv"}}));
+    EXPECT_EQ(dir.calls(QStringLiteral("mkvmerge")), QList<QStringList>({{"--ui-language", "en_US", "-J", "./-odd.mkv"}}));
 }
 
 // --- extraction ---------------------------------------------------------------------------------
@@ -774,11 +774,19 @@ TEST(MKVToolNixPropEdit, ArgumentListsAndFailures)
         EXPECT_TRUE(seg.EditSegmentInfo(QStringLiteral("/m/f.mkv"), {QStringLiteral("--edit"), QStringLiteral("info")}));
     }
     // It speaks the window's language.
+    SetLanguage(QStringLiteral("ger_def"));
+    {
+        TMTX german;
+        EXPECT_TRUE(german.EditSegmentInfo(QStringLiteral("/m/f.mkv"), {QStringLiteral("--edit"), QStringLiteral("info")}));
+    }
+    SetLanguage(QStringLiteral("eng_def"));
     const QStringList language = {"--ui-language", "en_US", "--output-charset", "UTF-8"};
+    const QStringList germanLanguage = {"--ui-language", "de_DE", "--output-charset", "UTF-8"};
     EXPECT_EQ(dir.calls(QStringLiteral("mkvpropedit")),
               QList<QStringList>({QStringList{"/m/f.mkv", "--disable-language-ietf"} + language,
                                   QStringList{"/m/f.mkv", "--chapters", "", "--tags", "all:"} + language,
-                                  QStringList{"/m/f.mkv", "--edit", "info"} + language}));
+                                  QStringList{"/m/f.mkv", "--edit", "info"} + language,
+                                  QStringList{"/m/f.mkv", "--edit", "info"} + germanLanguage}));
     SetMTXPath(QString());
     TMTX none;
     EXPECT_FALSE(none.SaveChapsTags(QStringLiteral("/m/f.mkv"), QString(), QString()));

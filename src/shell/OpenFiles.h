@@ -1,0 +1,85 @@
+#pragma once
+// The one record of the files the tabs of every editor hold. Two rules live here and nowhere
+// else: one file, one tab (opening a file a tab holds shows that tab, whatever the file is
+// called: a link, another spelling of its path), and a save over what a tab never saw asks
+// first (another tab or program wrote the file since the tab read it).
+//
+// Each tab holds its file through a TTabFile of its own, made with the tab and gone with it; the
+// record is the set of them. A file is known by its identity (SameFile); a Matroska file is held
+// part by part, its Chapters by a chapters tab and its Tags by a tags tab, so the two never take
+// each other's save for a change.
+#include "sources/TabStamp.h"
+
+#include <QString>
+
+#include <functional>
+
+class IChapterEditor;
+
+// Which part of a file the tabs of an editor hold: a Matroska file's Chapters or Tags, else the
+// whole file.
+using TPartOfFile = std::function<TStampedPart(const QString &file)>;
+
+class TTabFile
+{
+public:
+    // `editor` is the one whose tab this is (the record answers per editor).
+    TTabFile(const IChapterEditor *editor, TPartOfFile partOf);
+    ~TTabFile();
+    TTabFile(const TTabFile &) = delete;
+    TTabFile &operator=(const TTabFile &) = delete;
+
+    const IChapterEditor *Editor() const { return m_editor; }
+    // The file the tab holds; empty for none.
+    const QString &File() const { return m_stamp.File; }
+    // The file as the tab last read or wrote it.
+    const TTabStamp &Stamp() const { return m_stamp; }
+    // Whether the tab holds `file` (any name of it).
+    bool Holds(const QString &file) const;
+    // Tabs of the editor that hold this tab's file, this one included (copies of a tab).
+    int TabsOfFile() const;
+
+    // The tab's content is what `file` holds now (a load, a reload, a feature that filled the
+    // tab together with its file). A label that is no absolute path (a new tab's caption)
+    // names no file: the tab then holds none.
+    void Read(const QString &file);
+    // A copy of a tab holds its file as the source read it: whichever saves second is asked.
+    void CopyOf(const TTabFile &source);
+    // The tab holds no file (emptied).
+    void Drop();
+
+    // Before the tab writes `file`: when it is the tab's own file and something else wrote it
+    // since the tab read it, asks, naming the file. false: the user keeps the file (the
+    // status line says so). Another file is the caller's to ask about (overwrite warning,
+    // what a Matroska file holds).
+    bool MayWrite(const QString &file) const;
+    // After the tab wrote `file`: it holds it as it is now, and is the tab an open of the file
+    // shows. A file the tab did not hold before is taken from every other tab that held it
+    // (of any editor, the same part): those hold no file from now on (Released), and the status
+    // line says so after what the save said.
+    void Wrote(const QString &file);
+
+    // Set by the editor: another tab (or the converter) wrote over the tab's file, which the tab
+    // no longer shows: the tab is to show that it holds no file.
+    std::function<void()> Released;
+
+private:
+    friend class TOpenFileRecord;
+    const IChapterEditor *m_editor;
+    TPartOfFile m_partOf;
+    TTabStamp m_stamp;
+    // When the tab last read or wrote its file: of several tabs of one file, the latest is the
+    // one an open shows.
+    quint64 m_touched = 0;
+};
+
+// The tab of `editor` that holds `file` (of several, the one that read or wrote it last); none
+// when no tab of the editor does.
+const TTabFile *TabOfFile(const IChapterEditor *editor, const QString &file);
+
+// After a writer without a tab of its own (the converter) wrote `file`: every tab that held the
+// file holds none now, and the status line says so.
+void FileWrittenOutsideTabs(const QString &file);
+
+// What the status line adds when tabs lost their file to a save.
+QString TabsReleasedText();

@@ -1,0 +1,276 @@
+// The two readers of a Matroska file's chapters and tags, the built-in one (the window's default)
+// and the one that reads what mkvextract writes, give one answer on files of odd shapes, as
+// mkvextract shows them: both read the same, or both refuse.
+#include "MatroskaTestEbml.h"
+
+#include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+#include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ebml;
+
+namespace {
+
+// An element whose size is unknown.
+QByteArray Unsized(const char *name, std::initializer_list<QByteArray> children)
+{
+    return IdBytes(Id(name)) + QByteArray("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8) + Cat(children);
+}
+
+QByteArray Info() { return Master("Info", {UInt("TimestampScale", 1000000)}); }
+
+QByteArray Atom(quint64 uid, quint64 start, const char *name, std::initializer_list<QByteArray> more = {})
+{
+    return El("ChapterAtom", UInt("ChapterUID", uid) + UInt("ChapterTimeStart", start)
+                                 + Master("ChapterDisplay", {Str("ChapString", name), Str("ChapLanguage", "eng")})
+                                 + Cat(more));
+}
+QByteArray Edition(quint64 uid, std::initializer_list<QByteArray> children)
+{
+    return El("EditionEntry", UInt("EditionUID", uid) + Cat(children));
+}
+QByteArray Simple(const char *name, const char *value, std::initializer_list<QByteArray> more = {})
+{
+    return El("SimpleTag", Str("TagName", name) + Str("TagString", value) + Cat(more));
+}
+QByteArray Tag(std::initializer_list<QByteArray> simples)
+{
+    return El("Tag", El("Targets", QByteArray()) + Cat(simples));
+}
+
+// What a reader made of the file: its error (empty: read) and the chapters and tags as text,
+// the UIDs a reader made (none in the file) masked.
+struct TRead
+{
+    QString error;
+    QStringList chapters;
+    QString tags;
+    int notes = 0;
+};
+
+QStringList Outline(const TMkChapters &tree, const QByteArray &file)
+{
+    QStringList out;
+    const auto uid = [&](const QString &text) {
+        return file.contains(UInt("ChapterUID", text.toULongLong()).mid(2)) ? text : QStringLiteral("made");
+    };
+    std::function<QString(const TChapterAtom *)> atom = [&](const TChapterAtom *a) {
+        QString line = uid(a->ChapterUID) + "@" + a->StartText + "[";
+        for (const TChapterDisplay *d : a->Displays)
+            line += d->ChapterString + "|";
+        line += "]h" + QString::number(a->FlagHidden);
+        for (const TChapterTrackNumber *t : a->Tracks)
+            line += "t" + t->TrackUID;
+        for (const TChapterAtom *n : a->Atoms)
+            line += "(" + atom(n) + ")";
+        return line;
+    };
+    for (const TEditionEntry *e : tree.Editions) {
+        QStringList atoms;
+        for (const TChapterAtom *a : e->Atoms)
+            atoms << atom(a);
+        out << e->EditionUID + ": " + atoms.join(' ');
+    }
+    return out;
+}
+
+TRead BuiltIn(const QString &path, const QByteArray &file)
+{
+    TMatroska_Parser parser(path, TMkParserTasks{mptChaps, mptTags});
+    TRead read;
+    TMkChapters chapters;
+    TMkTags tags;
+    if (!parser.ErrorText.isEmpty() || !parser.GetChapters(chapters, false) || !parser.GetTags(tags, false)) {
+        read.error = parser.ErrorText;
+        return read;
+    }
+    read.chapters = Outline(chapters, file);
+    if (tags.Count())
+        tags.DumpAsText(read.tags);
+    read.notes = int(parser.Notes.size());
+    return read;
+}
+
+TRead ByMkvextract(const QString &path, const QByteArray &file)
+{
+    TMTX mtx;
+    TRead read;
+    if (!mtx.ExtractChapsTags(path, QString(), true, true) && mtx.ErrorType != metNoChaps_Tags) {
+        read.error = mtx.ErrorText;
+        return read;
+    }
+    TMkChapters chapters;
+    if (mtx.ChaptersXML) {
+        LoadChaptersXml(chapters, read.error, QString(), false, std::move(mtx.ChaptersXML));
+        if (!read.error.isEmpty())
+            return read;
+        read.notes += int(chapters.LoadNotes.size());
+    }
+    read.chapters = Outline(chapters, file);
+    TMkTags tags;
+    if (mtx.TagsXML) {
+        LoadTagsXml(&tags, read.error, QString(), false, std::move(mtx.TagsXML));
+        if (!read.error.isEmpty())
+            return read;
+        tags.DumpAsText(read.tags);
+    }
+    return read;
+}
+
+TEST(MatroskaReadersAgree, OddShapesGiveOneAnswerAsMkvextractShowsThem)
+{
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("readersagree"));
+    const QByteArray first = Edition(11, {Atom(101, 1000000000, "First")});
+    const QByteArray second = Edition(22, {Atom(202, 2000000000, "Second")});
+    const struct
+    {
+        const char *what;
+        QByteArray segment;   // behind Info
+        const char *refused;  // how the built-in reader's refusal begins; nullptr: both read
+        const char *chapters; // the first edition as read, when read
+        int notes;
+        const char *holds = nullptr; // also in what was read
+    } cases[] = {
+        {"plain", Master("Chapters", {first}) + Master("Tags", {Tag({Simple("A", "x")})}), nullptr, "11: 101@00:00:01.000000000[First|]h0", 0},
+        {"two Chapters elements", Master("Chapters", {first}) + Master("Chapters", {second}), nullptr,
+         "11: 101@00:00:01.000000000[First|]h0", 0, "22: 202@00:00:02.000000000[Second|]h0"},
+        {"two Tags elements", Master("Tags", {Tag({Simple("A", "x")})}) + Master("Tags", {Tag({Simple("B", "y")})}),
+         nullptr, nullptr, 0, "SimpleTag: Name=B, String=y"},
+        {"padding and checksums", Master("Chapters", {El("EditionEntry", UInt("EditionUID", 11) + El("CRC-32", QByteArray(4, '\0'))
+                                                                     + Atom(101, 0, "A", {El("Void", QByteArray(3, '\0'))}))}),
+         nullptr, "11: 101@00:00:00.000000000[A|]h0", 0},
+        {"an unknown element in a chapter", Master("Chapters", {Edition(11, {Atom(101, 0, "A", {El(0x7ABC, "\x01\x02")})})}),
+         "The element 0x7ABC at position", nullptr, 0},
+        {"an unknown element in an edition", Master("Chapters", {Edition(11, {El(0x7ABC, "\x01"), Atom(101, 0, "A")})}),
+         "The element 0x7ABC at position", nullptr, 0},
+        {"a track's UID in a chapter", Master("Chapters", {Edition(11, {Atom(101, 0, "A", {UInt("TrackUID", 5)})})}),
+         "The TrackUID element (0x73C5) at position", nullptr, 0},
+        {"an unknown element in a simple tag", Master("Tags", {Tag({Simple("A", "x", {El(0x7ABC, "q")})})}),
+         "The element 0x7ABC at position", nullptr, 0},
+        {"TagDefaultBogus", Master("Tags", {Tag({Simple("A", "x", {UInt("TagDefaultBogus", 2)})})}),
+         "The TagDefaultBogus element (0x44B4) at position", nullptr, 0},
+        {"an edition of unknown size", Master("Chapters", {Unsized("EditionEntry", {UInt("EditionUID", 11), Atom(101, 5, "A")})}),
+         nullptr, "11: 101@00:00:00.000000005[A|]h0", 0},
+        {"a chapter of unknown size before another",
+         Master("Chapters", {Edition(11, {Unsized("ChapterAtom", {UInt("ChapterUID", 101), UInt("ChapterTimeStart", 5),
+                                                                  Master("ChapterDisplay", {Str("ChapString", "N")})}),
+                                          Atom(102, 6, "M")})}),
+         nullptr, "11: 101@00:00:00.000000005[N|]h0(102@00:00:00.000000006[M|]h0)", 0},
+        {"a display of unknown size",
+         Master("Chapters", {Edition(11, {El("ChapterAtom", UInt("ChapterUID", 101) + UInt("ChapterTimeStart", 5)
+                                                               + Unsized("ChapterDisplay", {Str("ChapString", "N")})),
+                                          Atom(102, 6, "M")})}),
+         nullptr, "11: 101@00:00:00.000000005[N|]h0 102@00:00:00.000000006[M|]h0", 0},
+        {"a flag of 2", Master("Chapters", {Edition(11, {Atom(101, 0, "A", {UInt("ChapterFlagHidden", 2)})})}),
+         "The ChapterFlagHidden element (0x98) at position", nullptr, 0},
+        {"a chapter UID of 0", Master("Chapters", {Edition(11, {Atom(0, 0, "A")})}),
+         "The ChapterUID element (0x73C4) at position", nullptr, 0},
+        {"a track number of 0", Master("Chapters", {Edition(11, {Atom(101, 0, "A", {Master("ChapterTrack", {UInt("ChapterTrackNumber", 0)})})})}),
+         "The ChapterTrackNumber element (0x89) at position", nullptr, 0},
+        {"a second ChapterTrack",
+         Master("Chapters", {Edition(11, {Atom(101, 0, "A", {Master("ChapterTrack", {UInt("ChapterTrackNumber", 1)}),
+                                                             Master("ChapterTrack", {UInt("ChapterTrackNumber", 2)})})})}),
+         "The ChapterTrack element (0x8F) at position", nullptr, 0},
+        {"a second start", Master("Chapters", {Edition(11, {Atom(101, 0, "A", {UInt("ChapterTimeStart", 7)})})}),
+         "The ChapterTimeStart element (0x91) at position", nullptr, 0},
+        {"a track without a number", Master("Chapters", {Edition(11, {Atom(101, 0, "A", {El("ChapterTrack", QByteArray())})})}),
+         "The ChapterTrack element (0x8F) at position", nullptr, 0},
+        {"an edition without chapters", Master("Chapters", {Edition(12, {}), first}),
+         "The EditionEntry element (0x45B9) at position", nullptr, 0},
+        {"a chapter without a UID, start or name",
+         Master("Chapters", {Edition(11, {El("ChapterAtom", El("ChapterDisplay", Str("ChapLanguage", "ger")))})}),
+         nullptr, "11: made@00:00:00.000000000[|]h0", 0},
+        {"one UID twice", Master("Chapters", {Edition(11, {Atom(101, 0, "A"), Atom(101, 1, "B")})}), nullptr,
+         "11: 101@00:00:00.000000000[A|]h0 made@00:00:00.000000001[B|]h0", 1},
+        {"edition names and a skip type",
+         Master("Chapters", {Edition(11, {Master("EditionDisplay", {Str("EditionString", "Cut")}),
+                                          Atom(101, 0, "A", {UInt("ChapterSkipType", 1)})})}),
+         nullptr, "11: 101@00:00:00.000000000[A|]h0", 1},
+        {"a simple tag without a name", Master("Tags", {Tag({El("SimpleTag", Str("TagString", "v"))})}),
+         "The SimpleTag element (0x67C8) at position", nullptr, 0},
+        {"a simple tag without a value", Master("Tags", {Tag({El("SimpleTag", Str("TagName", "N"))})}),
+         "The SimpleTag element (0x67C8) at position", nullptr, 0},
+        {"a default of 2", Master("Tags", {Tag({Simple("A", "x", {UInt("TagDefault", 2)})})}), nullptr, nullptr, 0,
+         "Default=2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = File({Info(), c.segment});
+        const QString path = dir + "/f.mkv";
+        ASSERT_TRUE(testsupport::writeFile(path, bytes));
+        const TRead builtIn = BuiltIn(path, bytes);
+        const TRead extracted = ByMkvextract(path, bytes);
+        if (c.refused) {
+            EXPECT_TRUE(builtIn.error.startsWith(QLatin1String(c.refused))) << builtIn.error.toStdString();
+            EXPECT_FALSE(extracted.error.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(builtIn.error.isEmpty()) << builtIn.error.toStdString();
+        ASSERT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
+        EXPECT_EQ(builtIn.chapters, extracted.chapters);
+        EXPECT_EQ(builtIn.tags, extracted.tags);
+        EXPECT_EQ(builtIn.notes, c.notes);
+        EXPECT_EQ(extracted.notes, c.notes);
+        if (c.chapters) {
+            EXPECT_EQ(builtIn.chapters.value(0), QLatin1String(c.chapters));
+        }
+        if (c.holds) {
+            EXPECT_TRUE((builtIn.chapters.join('\n') + builtIn.tags).contains(QLatin1String(c.holds)))
+                << builtIn.chapters.join('\n').toStdString() << builtIn.tags.toStdString();
+        }
+    }
+}
+
+// mkvextract reads the Chapters and Tags elements before the first Cluster and those a SeekHead
+// names; one past a Cluster that no SeekHead names is not read (the whole file is not scanned).
+// The built-in reader looks alike.
+TEST(MatroskaReadersAgree, ChaptersElementsFoundAsMkvextractFindsThem)
+{
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("readersseek"));
+    const QByteArray head = Master("Chapters", {Edition(11, {Atom(101, 0, "Head")})});
+    const QByteArray tail = Master("Chapters", {Edition(22, {Atom(202, 0, "Tail")})});
+    const QByteArray cluster = Master("Cluster", {UInt("Timestamp", 0), SimpleBlock(1, 0)});
+    // A SeekHead of one entry: the position is written in eight bytes, so its size is known.
+    const auto seekHead = [](qint64 position) {
+        return Master("SeekHead", {Master("Seek", {El("SeekID", IdBytes(Id("Chapters"))), UInt("SeekPosition", quint64(position), 8)})});
+    };
+    const qint64 seekSize = seekHead(0).size();
+    const struct
+    {
+        const char *what;
+        QByteArray segment;
+        QStringList names;
+    } cases[] = {
+        {"one past a Cluster no SeekHead names", seekHead(seekSize + Info().size()) + Info() + head + cluster + tail, {"Head"}},
+        {"one past a Cluster a SeekHead names, one before it",
+         seekHead(seekSize + Info().size() + head.size() + cluster.size()) + Info() + head + cluster + tail, {"Head", "Tail"}},
+        {"without a SeekHead every one", Info() + head + cluster + tail, {"Head", "Tail"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = Header() + El("Segment", c.segment);
+        const QString path = dir + "/f.mkv";
+        ASSERT_TRUE(testsupport::writeFile(path, bytes));
+        const TRead builtIn = BuiltIn(path, bytes);
+        const TRead extracted = ByMkvextract(path, bytes);
+        ASSERT_TRUE(builtIn.error.isEmpty()) << builtIn.error.toStdString();
+        ASSERT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
+        QStringList names;
+        for (const QString &edition : builtIn.chapters)
+            names << edition.section('[', 1).section('|', 0, 0);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(builtIn.chapters, extracted.chapters);
+    }
+}
+
+} // namespace
