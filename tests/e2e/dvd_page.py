@@ -84,15 +84,36 @@ def wine_env(s):
     return env
 
 
+def own_wine_server(s, env):
+    """The prefix seen through an overlay of the road's own, so that its wine server is started in
+    the road's mount name space. The server of the shared prefix may run in another road's name
+    space, and Wine opens files through its server: what PgcDemux writes would miss a file system
+    mounted only here. None where no overlay can be mounted."""
+    prefix = os.path.join(s.root, "wine-prefix")
+    upper, work = os.path.join(s.root, "wine-upper"), os.path.join(s.root, "wine-work")
+    for d in (prefix, upper, work):
+        os.makedirs(d)
+    p = subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
+                        f"lowerdir={env['WINEPREFIX']},upperdir={upper},workdir={work}", prefix],
+                       capture_output=True, text=True)
+    if p.returncode != 0:
+        print(f"no overlay for Wine ({p.stderr.strip()})")
+        return None
+    return dict(env, WINEPREFIX=prefix)
+
+
 EDITIONS = {"Title 1": "Theatrical Cut", "Title 2": "Extended Cut"}
 
 
-def install_pgcdemux(s, streams):
-    """PgcDemux in a tools folder of its own: the stand-in under Wine, else the fake tool; returns the folder."""
+def install_pgcdemux(s, streams, own_mounts=False):
+    """PgcDemux in a tools folder of its own: the stand-in under Wine, else the fake tool; returns
+    the folder. A road with mounts of its own needs a wine server of its own (own_wine_server)."""
     tools = os.path.join(s.root, "tools")
     os.makedirs(tools)
     pgcdemux = os.path.join(tools, "PgcDemux.exe")
     wine = wine_env(s)
+    if wine and own_mounts:
+        wine = own_wine_server(s, wine)
     if wine:
         shutil.copyfile(STAND_IN, pgcdemux)
         s.env.update(wine)
