@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The figures of the README's benchmark table: each row's benchmark with five repetitions (or
 # ten child runs) and its median, beside the floor or peer measured in the same run. Needs a
-# build with the benchmarks (the test command's build/, or MORVANE_BUILD_DIR), xvfb-run and
+# build with the benchmarks (the test command's build/, or MORVANE_BUILD_DIR), Xvfb and
 # MariaDB (for the database row). Prints the benchmarks' own aggregate lines; the README says which
 # counter answers which row.
 set -euo pipefail
@@ -11,7 +11,7 @@ reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 only_median() { grep -E '_median|^-|Benchmark' || true; }
 
 echo "== window: start-up over a bare Qt window, 10,000 chapters / simple tags over start-up (medians of 10 rounds)"
-xvfb-run -a "$bench/bench_window" 2>&1 | grep -E 'BM_|Benchmark'
+tools/with_xvfb.py "$bench/bench_window" 2>&1 | grep -E 'BM_|Benchmark'
 
 echo "== Matroska editor in process: hand-over of 10,000 chapters to the first paint"
 QT_QPA_PLATFORM=offscreen "$bench/bench_matroska_editor" --benchmark_filter=HandOver "${reps[@]}" 2>&1 | only_median
