@@ -23,7 +23,13 @@ def box_text(s, what):
 
 
 def mkvs(target):
-    return sorted(os.path.join(d, f) for d, _, files in os.walk(target) for f in files if f.endswith(".mkv"))
+    """The MKVs the program has named: an MKV still in its folder aside (".morvane-save-") is
+    not there yet, and is gone once renamed."""
+    found = []
+    for folder, subfolders, files in os.walk(target):
+        subfolders[:] = [d for d in subfolders if ".morvane-save-" not in d]
+        found += [os.path.join(folder, f) for f in files if f.endswith(".mkv")]
+    return sorted(found)
 
 
 def readable(path):
@@ -90,12 +96,10 @@ def test(s):
     users = os.path.join(folder, "501.mkv")
     with open(users, "wb") as f:
         f.write(mine)
-    s.click(s.wait_widget("LaE_D2m_DVD_MKV_FileName"))
-    s.key("ctrl+a")
-    s.type("50%d")
+    s.type_into("LaE_D2m_DVD_MKV_FileName", "50%d")
     s.click(s.wait_widget("SpB_D2m_DVD_Cutting", check=lambda w: w["enabled"]))
-    s.click(s.wait_widget("LaE_Cut_Join_CutTime"))
-    s.type("00:00:02")
+    s.wait_window("Cutting and Join")
+    s.type_into("LaE_Cut_Join_CutTime", "00:00:02")
     s.key("Return")
     s.wait(lambda: len(s.row_texts("VST_Cut_Join_Parts")) == 2, "the two parts of the cut")
     s.screenshot("cut")

@@ -420,6 +420,18 @@ class Session:
     def wait_focus(self, name):
         return self.wait(lambda: self.dump().get("focus") == name, f"focus on {name!r}")
 
+    def type_into(self, name, text):
+        """Types text over what the field name holds, as a user does: a click on it, the keys once
+        it has the keyboard focus (keys before that go to whatever had it); waits until the field
+        shows text. The field's window must be the active one: a window the program has just
+        shown is in the dump before the window manager has mapped it, and a click then lands on
+        what lies below."""
+        self.click(self.wait_widget(name, check=lambda w: w["enabled"]))
+        self.wait_focus(name)
+        self.key("ctrl+a")
+        self.type(text)
+        self.wait_widget(name, f"{text!r} in {name!r}", check=lambda w: w["text"] == text)
+
     def wait_file(self, path, check=None, what=None):
         def pred():
             if not os.path.exists(path):
