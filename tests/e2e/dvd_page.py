@@ -241,6 +241,8 @@ def multi_title_run(s, target):
     # The mode list's last entry is the multi-title mode.
     batch = s.widget("CBE_D2m_DVD_Mode")["text"]
     s.click(s.widget("CBE_D2m_DVD_Mode"))
+    # Keys before the list is open would go to the field that has the focus.
+    s.wait(lambda: s.widgets(cls="QComboBoxListView"), "the open list of modes")
     s.key("End", "Return")
     s.wait_widget("CBE_D2m_DVD_Mode", check=lambda w: w["text"] != batch)
     s.click(s.wait_widget("SpB_D2m_DVD_Start", check=lambda w: w["enabled"]))
