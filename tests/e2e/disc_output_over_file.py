@@ -23,13 +23,7 @@ def box_text(s, what):
 
 
 def mkvs(target):
-    """The MKVs the program has named: an MKV still in its folder aside (".morvane-save-") is
-    not there yet, and is gone once renamed."""
-    found = []
-    for folder, subfolders, files in os.walk(target):
-        subfolders[:] = [d for d in subfolders if ".morvane-save-" not in d]
-        found += [os.path.join(folder, f) for f in files if f.endswith(".mkv")]
-    return sorted(found)
+    return sorted(e2elib.made_files(target, ".mkv"))
 
 
 def readable(path):

@@ -537,6 +537,16 @@ def start_disc_run(s, page, source, target):
     s.click(s.wait_widget(f"SpB_D2m_{page}_Start"))
 
 
+def made_files(folder, ext):
+    """The files below folder ending in ext that the program has named, in order: a file still in
+    a save's folder aside (".morvane-save-") is not made yet, and is gone once renamed."""
+    found = []
+    for d, subfolders, files in os.walk(folder):
+        subfolders[:] = sorted(f for f in subfolders if ".morvane-save-" not in f)
+        found += [os.path.join(d, f) for f in sorted(files) if f.endswith(ext)]
+    return found
+
+
 def main(test, **session):
     """Runs test(session) and turns its outcome into the exit code ctest reads; session: what
     Session takes besides the name (the screen's size)."""
