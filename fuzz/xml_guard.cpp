@@ -14,6 +14,7 @@
 #include "base/XmlGuard.h"
 
 #include <QDomDocument>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QString>
 #include <QXmlStreamReader>
@@ -191,7 +192,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // (Bytes that are no UTF-8 go on as they stand, for the readers to refuse.)
     if (input.Utf8().isValidUtf8()) {
         const QByteArrayView utf8 = input.Utf8();
-        QXmlStreamReader told(QString::fromUtf8(utf8.startsWith("\xEF\xBB\xBF") ? utf8.sliced(3) : utf8));
+        // (fromUtf8 would drop a second mark.)
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decode(utf8.startsWith("\xEF\xBB\xBF") ? utf8.sliced(3) : utf8);
+        // A reader of characters skips a U+FEFF at the start as a mark; one of bytes skips only
+        // the mark itself.
+        QXmlStreamReader told;
+        if (text.startsWith(QChar(0xFEFF)))
+            told.addData(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+        else
+            told.addData(text);
         QXmlStreamReader fed;
         input.Feed(fed);
         if (Tokens(fed) != Tokens(told))

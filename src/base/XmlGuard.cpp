@@ -1266,6 +1266,9 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
         QStringDecoder decoder(*marked, QStringConverter::Flag::ConvertInvalidToNull);
         const qsizetype whole = bytes.size() - bytes.size() % unit;
         QByteArray utf8 = TranscodedToUtf8(QByteArrayView(bytes).first(whole), decoder, fault); // without the mark
+        // A U+FEFF after the mark is a character: the readers would take it for the mark.
+        if (utf8.startsWith("\xEF\xBB\xBF"))
+            utf8.prepend("\xEF\xBB\xBF");
         if (fault.Kind == TDecodingFault::None && whole < bytes.size())
             fault = {TDecodingFault::NoCharacter, XmlLineOf(utf8, utf8.size())};
         if (fault.Kind != TDecodingFault::None) {

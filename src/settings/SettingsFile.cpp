@@ -421,10 +421,7 @@ QHash<QString, QString> TSettingsFile::secretsToTake(const QList<TSecretKey> &ke
             differ << k;
             values.remove(k);
         }
-    if (!differ.isEmpty())
-        m_words << OwnText(QStringLiteral("The settings file holds %1 more than once with different values: none "
-                                          "was taken, all stay in the file until one value is left."))
-                       .arg(keyNames(keys, differ));
+    m_differing = differ.isEmpty() ? QString() : keyNames(keys, differ);
     QHash<QString, QString> named;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         named.insert(secretName(keys.at(it.key())), it.value());
@@ -459,6 +456,11 @@ QString TSettingsFile::Load(const QString &path)
         error = readKeys();
     else
         m_doc.SetText(QByteArray());
+    // Said in the file's language, which the keys just read.
+    if (!m_differing.isEmpty())
+        m_words << OwnText(QStringLiteral("The settings file holds %1 more than once with different values: none "
+                                          "was taken, all stay in the file until one value is left."))
+                       .arg(m_differing);
     takeSecrets();
     // Holders that have not answered yet move theirs when the last answer comes.
     if (m_batch->pending == 0)

@@ -124,6 +124,7 @@ private:
     } m_self;
     QHash<int, QString> m_runOnly;      // serve this run only: leave the file once that was said
     QStringList m_words;                // what the load says of what stays in the file
+    QString m_differing;                // the password keys the file holds with different values
     QString m_path;
     int m_stopKey = -1;              // the key the reading stopped at
 };

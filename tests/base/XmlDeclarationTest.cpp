@@ -312,6 +312,37 @@ TEST(XmlDeclaration, CharactersXmlForbidsAreRefusedWithTheirLine)
     }
 }
 
+// After the byte-order mark, U+FEFF is a character before the root, whatever the encoding: the
+// decoding drops the mark, and the readers took the character behind it for one.
+TEST(XmlDeclaration, AByteOrderMarkTwiceIsRefusedInEveryEncoding)
+{
+    const QString chapters = QStringLiteral("<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>A"
+                                            "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>");
+    const auto readerError = [](const QByteArray &bytes) {
+        TXmlInput input;
+        QString error;
+        if (!OpenXml(bytes, input, error))
+            return error;
+        QXmlStreamReader reader;
+        input.Feed(reader);
+        while (!reader.atEnd())
+            reader.readNext();
+        return reader.errorString();
+    };
+    const auto marked = [](QStringConverter::Encoding encoding, const QString &text) {
+        return QByteArray(QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(text));
+    };
+    const QString twice = QChar(0xFEFF) + chapters;
+    const QString utf8Error = readerError(marked(QStringConverter::Utf8, twice));
+    ASSERT_FALSE(utf8Error.isEmpty());
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE, QStringConverter::Utf32LE,
+                                QStringConverter::Utf32BE}) {
+        SCOPED_TRACE(QStringConverter::nameForEncoding(encoding));
+        EXPECT_EQ(readerError(marked(encoding, chapters)), QString());
+        EXPECT_EQ(readerError(marked(encoding, twice)), utf8Error);
+    }
+}
+
 // A byte that is no character of the file's encoding is refused with its line, as iconv (and so
 // mkvmerge) refuses it: the platform's decoder made some of them a replacement character or
 // U+001A, ate the byte after, took windows-1252's 0x81 for a control character, or dropped a

@@ -176,8 +176,8 @@ class Session:
         screens = ["-screen", "0", f"{self.screen}x24"]
         for i, size in enumerate(self.other_screens, 1):
             screens += ["-screen", str(i), f"{size}x24"]
-        # No auto-repeat: xdotool presses and releases each key in two requests, and a loaded
-        # machine that holds it back between them past the repeat delay typed "e2e----ogg".
+        # No auto-repeat: under load xdotool may hold a key past the repeat delay, and the server
+        # typed "VIDEO_---TS" for "VIDEO_TS".
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), *screens,
                                  "-nolisten", "tcp", "-noreset", "-r"], pass_fds=(w,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -443,30 +443,39 @@ TEST_F(SettingsFileTest, PasswordsLeaveFilesTheReaderMissesOrRefuses)
 }
 
 // A load that stops hands the file's language over before it says why, so that the question
-// that follows speaks it; a file too large to read says so in its language too.
-TEST_F(SettingsFileTest, AStoppedLoadSpeaksTheFilesLanguage)
+// that follows speaks it; a file too large to read says so in its language too. What a load
+// that goes on says of passwords read before the language (different values of one key) is
+// said in it as well.
+TEST_F(SettingsFileTest, ALoadSpeaksTheFilesLanguage)
 {
     const QByteArray large(17 * 1024 * 1024, 'x');
     const struct
     {
         const char *name;
         QByteArray stored;
-        const char *german; // in the message
+        const char *german; // in the message, or on the status line where the load goes on
     } cases[] = {
         {"a colour that is none", "[Morvane]\nLanguage=ger_def\n[Statusbar]\nColorOK=red\n", "kein gültiger Farbwert"},
         {"too large", "[Morvane]\nLanguage=ger_def\nkey=" + large + "\n", "zu groß"},
+        {"a password of two values", "[Morvane]\nLanguage=ger_def\n[Chapter_Database]\nUser_Pass=a\nUser_Pass=b\n",
+         "User_Pass mehrmals mit verschiedenen Werten"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        SetStatusText(StatusColorDefault, QString());
         testsupport::writeFile(path, c.stored);
         Owners o;
         o.registry.Bind("Morvane", "Language", BindText(LanguageName, SetLanguage));
+        o.registry.Bind("Chapter_Database", "User_Pass",
+                        BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(true); }));
         TSettingsFile f = makeFile(o);
         const QString error = f.Load(path);
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.german))) << error.toStdString();
+        EXPECT_TRUE((error + StatusText()).contains(QString::fromUtf8(c.german)))
+            << error.toStdString() << StatusText().toStdString();
         EXPECT_EQ(LanguageName(), "ger_def");
         SetLanguage("eng_def");
     }
+    SetStatusText(StatusColorDefault, QString());
 }
 
 // A save writes only what this run changed, over the file as it is at the close: another

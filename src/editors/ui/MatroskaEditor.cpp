@@ -167,7 +167,8 @@ TMatroska::~TMatroska()
 {
     MatroskaCommentsApplier = nullptr;
     m_building = true;
-    m_tabs.clear();
+    while (!m_tabs.empty())
+        removeTab(TabCount() - 1);
 }
 
 TMatroskaTab *TMatroska::GetMatroskaTab(int index) const
@@ -482,9 +483,14 @@ void TMatroska::ClearMatroskaTab()
 
 void TMatroska::removeTab(int index)
 {
-    m_building = true;
+    // Out of the list before its sheet leaves the row: whatever the row's signals reach (the
+    // window's tab-change handler among them) finds the list as the row is, with no tab
+    // destroyed or half destroyed in it.
+    std::unique_ptr<TMatroskaTab> going = std::move(m_tabs[size_t(index)]);
     m_tabs.erase(m_tabs.begin() + index);
-    m_building = false;
+    const QScopedValueRollback building(m_building, true);
+    const QScopedValueRollback closing(m_closing, true);
+    going.reset();
 }
 
 void TMatroska::CloseMatroskaTab(int index, int pageCount)
@@ -563,7 +569,8 @@ QModelIndex nextInTreeOrder(const QModelIndex &i)
 
 void TMatroska::SaveSettingsTreeFocus(int tabIndex)
 {
-    TMatroskaTab *tab = GetMatroskaTab(tabIndex);
+    // A tab closing leaves the row: the panel shows its rows, which no other tab keeps.
+    TMatroskaTab *tab = m_closing ? nullptr : GetMatroskaTab(tabIndex);
     if (!tab || !m_w.Registry)
         return;
     // The steps from the first row in tree order, as the switch back walks them: a command

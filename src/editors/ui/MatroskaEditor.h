@@ -291,6 +291,7 @@ private:
     QStringList m_loadNotes; // of the last LoadChaptersXml
     bool m_switching = false;
     bool m_building = false;
+    bool m_closing = false; // a tab's sheet is leaving the row
     bool m_resizeGuard = false;
     // Set while a rebuild expands its tree: it fits the index column once afterwards.
     bool m_fitQuiet = false;

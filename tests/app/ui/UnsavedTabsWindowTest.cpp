@@ -448,3 +448,55 @@ TEST(UnsavedTabsWindow, CopiesOfOneFileReadApartInTheQuestion)
         SetDialogs(windowDialogs);
     });
 }
+
+// The end of the program with many changed tabs, let go with "Discard": the program ends, and
+// while the editor's tabs leave the row each change of the row's current tab (the window's
+// handler asks the editor for the tab it leaves then) finds the editor's list as the row is.
+// The list used to keep the tabs already destroyed until the last was gone; the handler wrote
+// into them, and the program died at its end now and then.
+TEST(UnsavedTabsWindow, ManyChangedTabsDiscardedAtTheEnd)
+{
+    constexpr int count = 60;
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    int changes = 0;
+    QStringList outOfStep;
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        TScriptedDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        IMatroska *matroska = Features().Matroska;
+        matroska->ActivateEditor();
+        while (matroska->EditorTabCount() < count)
+            matroska->NewTab();
+        for (int i = 0; i < count; ++i) {
+            TabControlView(mvMatroska)->SetCurrent(i);
+            matroska->AddElement(itLast, dtEdition);
+            ASSERT_TRUE(matroska->EditorTabChanged(i)) << i;
+        }
+        TPageControl *pages = w.Pages().ChapEdits.PgC_ChapsMatroska;
+        ASSERT_EQ(pages->count(), count);
+        ASSERT_EQ(pages->currentIndex(), count - 1);
+        QObject::connect(pages, &QTabWidget::currentChanged, pages, [&, pages](int index) {
+            const IMatroska *m = Features().Matroska;
+            if (!m)
+                return;
+            ++changes;
+            if (m->EditorTabCount() != pages->count())
+                outOfStep << QStringLiteral("%1 tabs listed, %2 in the row, at current %3")
+                                 .arg(m->EditorTabCount())
+                                 .arg(pages->count())
+                                 .arg(index);
+        });
+        dialogs.Answers = {mrNo};
+        w.close();
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages.first().count(QStringLiteral("\r\n    ")), count);
+        EXPECT_FALSE(w.isVisible());
+        SetDialogs(windowDialogs);
+    });
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(outOfStep.isEmpty()) << outOfStep.first().toStdString() << " (" << outOfStep.size() << " times)";
+}

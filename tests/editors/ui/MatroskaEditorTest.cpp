@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QRandomGenerator>
 
+#include <functional>
+
 namespace {
 
 class MatroskaEditorTest : public ::testing::Test
@@ -161,6 +163,59 @@ TEST_F(MatroskaEditorTest, UserTabNumbersAreNotReusedAndPlacementKeepsListAndPag
     editor->CloseMatroskaTabs(false, false); // left of the current one
     EXPECT_EQ(editor->CurrentTabIndex(), 0);
     EXPECT_TRUE(listMatchesPages());
+}
+
+// Tabs leaving the row, by every road, with many of them: each change of the row's current
+// tab finds the editor's list as the row is. The window's tab-change handler asks the editor
+// for a tab by its row index then; a list still holding the tabs already gone (the editor's
+// end used to empty it in one go, a close moved the later tabs down while the sheet left) gave
+// it a destroyed tab to write into, and the program died at its end now and then.
+TEST_F(MatroskaEditorTest, TabsLeavingTheRowLeaveTheListAsTheRowIs)
+{
+    constexpr int count = 60;
+    struct TCase
+    {
+        const char *name;
+        int current;
+        std::function<void(std::unique_ptr<TMatroska> &)> leave;
+    };
+    const TCase cases[] = {
+        {"the editor goes", count - 1, [](std::unique_ptr<TMatroska> &e) { e.reset(); }},
+        {"all closed", count - 1, [](std::unique_ptr<TMatroska> &e) { e->CloseMatroskaTabs(true, true); }},
+        {"those left of the current closed", count - 1,
+         [](std::unique_ptr<TMatroska> &e) { e->CloseMatroskaTabs(false, false); }},
+        {"the current one closed", count / 2, [](std::unique_ptr<TMatroska> &e) { e->CloseMatroskaTab(count / 2, count); }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (int i = 0; i < count; ++i)
+            editor->AddMatroskaTab();
+        pages->setCurrentIndex(c.current);
+        ASSERT_TRUE(listMatchesPages());
+        const TMatroska *e = editor.get();
+        int changes = 0;
+        QStringList outOfStep;
+        const QMetaObject::Connection watch = QObject::connect(pages, &QTabWidget::currentChanged, [&](int index) {
+            ++changes;
+            bool same = e->TabCount() == pages->count();
+            for (int i = 0; same && i < pages->count(); ++i)
+                same = e->GetMatroskaTab(i)->TabSheet == pages->widget(i);
+            if (!same)
+                outOfStep << QStringLiteral("%1 tabs listed, %2 in the row, at current %3")
+                                 .arg(e->TabCount())
+                                 .arg(pages->count())
+                                 .arg(index);
+        });
+        c.leave(editor);
+        QObject::disconnect(watch);
+        EXPECT_GT(changes, 0);
+        EXPECT_TRUE(outOfStep.isEmpty()) << outOfStep.first().toStdString() << " (" << outOfStep.size() << " times)";
+        if (editor) {
+            EXPECT_TRUE(listMatchesPages());
+        }
+    }
 }
 
 TEST_F(MatroskaEditorTest, DuplicateIsIndependentOfItsSource)

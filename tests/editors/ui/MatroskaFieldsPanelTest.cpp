@@ -175,6 +175,60 @@ TEST_F(MatroskaFieldsPanelTest, SwitchingTabsBringsBackTheFocusedCommandRow)
     EXPECT_TRUE(l->Processes->isExpanded(back.parent()));
 }
 
+// Closing the current tab: the tab that takes its place shows its own focused rows again. The
+// window's tab-change handler keeps the rows of the tab left; while a tab closes, the rows shown
+// are the closing tab's, and they used to be kept as those of the tab after it.
+TEST_F(MatroskaFieldsPanelTest, ClosingTheCurrentTabKeepsTheNextTabsFocusedRows)
+{
+    editor.reset();
+    registry = std::make_unique<TComponentRegistry>();
+    TMatroskaEditorWidgets w;
+    w.Pages = pages;
+    w.ChapSettings = settings;
+    w.SettingsSheet = sheet;
+    w.ChapterPages = chapterPages;
+    w.Registry = registry.get();
+    // As the window's handler does, made before the editor: the rows of the tab left are kept
+    // before the editor shows the next one.
+    int shown = -1;
+    QObject handler;
+    QObject::connect(pages, &QTabWidget::currentChanged, &handler, [&](int now) {
+        if (editor)
+            editor->SaveSettingsTreeFocus(shown);
+        shown = now;
+    });
+    editor = std::make_unique<TMatroska>(w);
+    fields = editor->Fields();
+    TMatroskaListsPanel *l = fields->Lists;
+    auto focusCommand = [&](int process, int command) {
+        const QModelIndex at = l->ProcessModel->index(command, 0, l->ProcessModel->index(process, 0));
+        ASSERT_TRUE(at.isValid());
+        l->Processes->setCurrentIndex(at);
+    };
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_TRUE(chapter());
+        for (int p = 0; p < 2; ++p) {
+            l->AddChapterProcess();
+            l->AddProcessCommand();
+            l->AddProcessCommand();
+        }
+    }
+    ASSERT_EQ(editor->TabCount(), 2);
+    pages->setCurrentIndex(1);
+    focusCommand(0, 1);
+    pages->setCurrentIndex(0);
+    focusCommand(1, 1);
+    TMatroskaTab *next = editor->GetMatroskaTab(1);
+    EXPECT_EQ(next->ProcessFocusRow, 2);
+
+    editor->CloseMatroskaTab(0, 2);
+    ASSERT_EQ(editor->CurrentTab(), next);
+    EXPECT_EQ(next->ProcessFocusRow, 2);
+    const QModelIndex back = l->Processes->currentIndex();
+    EXPECT_EQ(back.row(), 1);
+    EXPECT_EQ(back.parent().row(), 0);
+}
+
 TEST_F(MatroskaFieldsPanelTest, TimesAreStoredWhileTypedAndRestoredOnLeaving)
 {
     TChapterAtom *a = chapter();
