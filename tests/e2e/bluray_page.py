@@ -72,13 +72,12 @@ def test(s):
 
     def muxed():
         # mkvmerge writes tracks, chapters and tags ahead of the clusters.
-        for d, _, files in os.walk(target):
-            for f in (os.path.join(d, f) for f in files if f.endswith(".mkv")):
-                p = subprocess.run(["mkvmerge", "-J", f], capture_output=True, text=True)
-                info = json.loads(p.stdout) if p.returncode == 0 else {}
-                if info.get("tracks") and info.get("chapters") and len(editions_of(f)) == 2 and e2elib.edition_tags(f):
-                    found[:] = [f, info]
-                    return True
+        for f in e2elib.made_files(target, ".mkv"):
+            p = subprocess.run(["mkvmerge", "-J", f], capture_output=True, text=True)
+            info = json.loads(p.stdout) if p.returncode == 0 else {}
+            if info.get("tracks") and info.get("chapters") and len(editions_of(f)) == 2 and e2elib.edition_tags(f):
+                found[:] = [f, info]
+                return True
         return False
     s.wait(muxed, "the MKV with its tracks, editions and tags in the target folder")
     mkv, info = found

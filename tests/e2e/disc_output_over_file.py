@@ -22,8 +22,15 @@ def box_text(s, what):
     return s.wait_widget("qt_msgbox_label")["text"].replace("\r\n", "\n")
 
 
+def back_in_main(s, what):
+    """Waits until the question or the cut window has gone and the main window is active again:
+    until then the window manager may still show what closed, and a click there is lost."""
+    s.wait(lambda: not s.widgets(cls="QMessageBox") and not s.widgets(name="LaE_Cut_Join_CutTime")
+           and "Morvane" in s.dump().get("active", ""), what)
+
+
 def mkvs(target):
-    return sorted(os.path.join(d, f) for d, _, files in os.walk(target) for f in files if f.endswith(".mkv"))
+    return sorted(e2elib.made_files(target, ".mkv"))
 
 
 def readable(path):
@@ -39,7 +46,7 @@ def escape_keeps(s, mkv_button, path, content, shot):
     assert text == QUESTION + "\n" + path, text
     s.screenshot(shot + "question")
     s.key("Escape")
-    s.wait(lambda: not s.widgets(cls="QMessageBox"), "Escape to close the question")
+    back_in_main(s, "Escape to close the question")
     said = "> " + QUESTION + "\n" + path + "\n\n" + UNCHANGED
     s.wait(lambda: any(p == "log" and t.endswith(said) for p, t in e2elib.shown_texts(s)),
            "the log to say the file stayed")
@@ -82,7 +89,7 @@ def test(s):
     s.click(mkv_button())
     assert box_text(s, "the overwrite question again") == QUESTION + "\n" + made
     s.click(s.wait_button("Overwrite file"))
-    s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
+    back_in_main(s, "the question to close")
     s.wait(lambda: readable(made), "the title's MKV over the user's file")
 
     # The title cut in two and named "50%d": the user's "501.mkv" is the first part's name.
@@ -90,23 +97,21 @@ def test(s):
     users = os.path.join(folder, "501.mkv")
     with open(users, "wb") as f:
         f.write(mine)
-    s.click(s.wait_widget("LaE_D2m_DVD_MKV_FileName"))
-    s.key("ctrl+a")
-    s.type("50%d")
+    s.type_into("LaE_D2m_DVD_MKV_FileName", "50%d")
     s.click(s.wait_widget("SpB_D2m_DVD_Cutting", check=lambda w: w["enabled"]))
-    s.click(s.wait_widget("LaE_Cut_Join_CutTime"))
-    s.type("00:00:02")
+    s.wait_window("Cutting and Join")
+    s.type_into("LaE_Cut_Join_CutTime", "00:00:02")
     s.key("Return")
     s.wait(lambda: len(s.row_texts("VST_Cut_Join_Parts")) == 2, "the two parts of the cut")
     s.screenshot("cut")
     s.click(s.wait_widget("SpB_Cut_Join_OK"))
-    s.wait(lambda: not s.widgets(name="LaE_Cut_Join_CutTime"), "the cut window to close")
+    back_in_main(s, "the cut window to close")
     escape_keeps(s, mkv_button, users, mine, "cut-")
     assert not os.path.exists(os.path.join(folder, "502.mkv")), "a part was written"
     s.click(mkv_button())
     assert box_text(s, "the question about the first part again") == QUESTION + "\n" + users
     s.click(s.wait_button("Overwrite file"))
-    s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
+    back_in_main(s, "the question to close")
     s.wait(lambda: readable(users) and readable(os.path.join(folder, "502.mkv")), "both parts made")
     assert not any("%" in m for m in mkvs(target)), mkvs(target)
 

@@ -171,13 +171,12 @@ def test(s):
     def muxed():
         # mkvmerge writes the tracks and chapters ahead of the clusters: once it names them, they
         # stay as they are.
-        for d, _, files in os.walk(target):
-            for f in (os.path.join(d, f) for f in files if f.endswith(".mkv")):
-                p = subprocess.run(["mkvmerge", "-J", f], capture_output=True, text=True)
-                info = json.loads(p.stdout) if p.returncode == 0 else {}
-                if len(info.get("tracks", [])) == 3 and info.get("chapters"):
-                    found[:] = [f, info]
-                    return True
+        for f in e2elib.made_files(target, ".mkv"):
+            p = subprocess.run(["mkvmerge", "-J", f], capture_output=True, text=True)
+            info = json.loads(p.stdout) if p.returncode == 0 else {}
+            if len(info.get("tracks", [])) == 3 and info.get("chapters"):
+                found[:] = [f, info]
+                return True
         return False
     s.wait(muxed, "the MKV with its tracks and chapters in the target folder")
     mkv, info = found
@@ -241,6 +240,8 @@ def multi_title_run(s, target):
     # The mode list's last entry is the multi-title mode.
     batch = s.widget("CBE_D2m_DVD_Mode")["text"]
     s.click(s.widget("CBE_D2m_DVD_Mode"))
+    # Keys before the list is open would go to the field that has the focus.
+    s.wait(lambda: s.widgets(cls="QComboBoxListView"), "the open list of modes")
     s.key("End", "Return")
     s.wait_widget("CBE_D2m_DVD_Mode", check=lambda w: w["text"] != batch)
     s.click(s.wait_widget("SpB_D2m_DVD_Start", check=lambda w: w["enabled"]))
@@ -263,11 +264,10 @@ def multi_title_run(s, target):
     found = []
 
     def muxed():
-        for d, _, files in os.walk(target):
-            for f in (os.path.join(d, f) for f in files if f.endswith(".mkv")):
-                if len(e2elib.edition_uids(f)) >= 2 and e2elib.edition_tags(f):
-                    found[:] = [f]
-                    return True
+        for f in e2elib.made_files(target, ".mkv"):
+            if len(e2elib.edition_uids(f)) >= 2 and e2elib.edition_tags(f):
+                found[:] = [f]
+                return True
         return False
     s.wait(muxed, "the multi-title MKV with its editions and tags")
     mkv = found[0]

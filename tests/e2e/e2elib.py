@@ -422,6 +422,18 @@ class Session:
     def wait_focus(self, name):
         return self.wait(lambda: self.dump().get("focus") == name, f"focus on {name!r}")
 
+    def type_into(self, name, text):
+        """Types text over what the field name holds, as a user does: a click on it, the keys once
+        it has the keyboard focus (keys before that go to whatever had it); waits until the field
+        shows text. The field's window must be the active one: a window the program has just
+        shown is in the dump before the window manager has mapped it, and a click then lands on
+        what lies below."""
+        self.click(self.wait_widget(name, check=lambda w: w["enabled"]))
+        self.wait_focus(name)
+        self.key("ctrl+a")
+        self.type(text)
+        self.wait_widget(name, f"{text!r} in {name!r}", check=lambda w: w["text"] == text)
+
     def wait_file(self, path, check=None, what=None):
         def pred():
             if not os.path.exists(path):
@@ -525,6 +537,16 @@ def start_disc_run(s, page, source, target):
         s.type(text)
     s.wait_widget(f"LaE_D2m_{page}_PathTarget", check=lambda w: w["text"] == target)
     s.click(s.wait_widget(f"SpB_D2m_{page}_Start"))
+
+
+def made_files(folder, ext):
+    """The files below folder ending in ext that the program has named, in order: a file still in
+    a save's folder aside (".morvane-save-") is not made yet, and is gone once renamed."""
+    found = []
+    for d, subfolders, files in os.walk(folder):
+        subfolders[:] = sorted(f for f in subfolders if ".morvane-save-" not in f)
+        found += [os.path.join(d, f) for f in sorted(files) if f.endswith(ext)]
+    return found
 
 
 def main(test, **session):

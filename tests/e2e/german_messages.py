@@ -106,6 +106,7 @@ def save_where_nothing_can_be_made(s):
     says why in German, the system's words included."""
     tree = s.wait(lambda: next(iter(s.widgets(cls="TMatroskaTreeView")), None), "the chapter tree")
     s.click(tree["rows"][0])
+    s.wait(lambda: s.dump().get("focusClass") == "TMatroskaTreeView", "the focus in the chapter tree")
     s.key("s")
     s.wait_focus("fileNameEdit")
     s.key("ctrl+a")

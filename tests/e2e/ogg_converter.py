@@ -190,6 +190,8 @@ def edits_are_asked_about(s, source, written):
         # window is closed while the name is still being typed: Alt+F4 takes the focus from the
         # cell, which keeps the name, and the name is asked about as well.
         s.click(tree_rows(s, "QTableView")[1])
+        s.wait(lambda: s.dump().get("focusClass") == "QTableView" and tree_rows(s, "QTableView")[1]["selected"],
+               "the second chapter chosen in the converter's table")
         s.key("Right")
         s.type(name)
         named = f"chapters.txt ({'Konverter' if language == 'ger' else 'Converter'})"
