@@ -105,10 +105,16 @@ def close_box(s, title):
     s.wait(lambda: title not in s.dump().get("active", ""), f"the box {title!r} to close")
 
 
+def in_tree(s, tree_class):
+    # Keys sent before the click gave the tree the focus go to whatever had it.
+    s.wait(lambda: s.dump().get("focusClass") == tree_class, "the focus in the tree")
+
+
 def save_as(s, tree_class, target):
     """Save File As from the tree (S) into target through the file dialog; target holds chapters
     and tags, so the question before they are replaced comes first and is answered yes."""
     s.click(s.wait(lambda: (tree(s, tree_class) or {}).get("rows", [None])[0], "a row in the tree"))
+    in_tree(s, tree_class)
     s.save_file_as(target)
     replace = "Replace chapters" if tree_class == "TMatroskaTreeView" else "Replace tags"
     s.question(f"the question {replace!r}")
@@ -175,6 +181,7 @@ def test(s):
     before = content(attached)
     stamp = os.stat(attached).st_mtime_ns
     s.click(tree(s, "TMatroskaTreeView")["rows"][1])
+    in_tree(s, "TMatroskaTreeView")
     s.key("shift+s")
     question = box(s, PROPEDIT)
     assert attached in question and "64 MiB" in question, question
@@ -184,6 +191,7 @@ def test(s):
     s.wait(lambda: "MKVToolNix" not in s.dump().get("active", ""), "the question to close")
     assert content(attached) == before and os.stat(attached).st_mtime_ns == stamp
     # Asked again and answered "Write anyway", the chapters are written.
+    in_tree(s, "TMatroskaTreeView")
     s.key("shift+s")
     box(s, PROPEDIT)
     s.click(s.wait_button("Write anyway"))
