@@ -38,28 +38,9 @@ def asides(folder):
     return [p for p in glob.glob(os.path.join(glob.escape(folder), "*.morvane-save-??????")) if os.path.isdir(p)]
 
 
-def mkvmerge_of(program):
-    """The mkvmerge processes the program started (read from /proc: quicker than a tool)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                head, tail = f.read().rsplit(")", 1)
-        except OSError:
-            continue
-        if head.split("(", 1)[1] == "mkvmerge" and int(tail.split()[1]) == program.pid:
-            found.append(int(entry))
-    return found
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
+def waiting_mkvmerge(program):
+    """The mkvmerge of the program's that the script holds (stopped); None while none waits."""
+    return next((p for p in e2elib.children_named(program.pid, "mkvmerge") if e2elib.process_state(p) == "T"), None)
 
 
 def overwrite(s, target_mkv):
@@ -86,24 +67,16 @@ def mkvtoolnix_that_waits(s):
     return folder
 
 
-def state(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
-
-
 def held_mkvmerge(s, program, folder):
     """The mux's mkvmerge, stopped once its file aside has bytes; None when it ended first (it
     wrote no file aside)."""
-    pid = s.wait(lambda: next((p for p in mkvmerge_of(program) if state(p) == "T"), None), "mkvmerge to wait")
+    pid = s.wait(lambda: waiting_mkvmerge(program), "mkvmerge to wait")
 
     def written():
         return any(os.path.getsize(f) > 0 for a in asides(folder) for f in glob.glob(os.path.join(a, "*.mkv")))
     deadline = time.monotonic() + 60
     while not written():
-        if not alive(pid):
+        if not e2elib.alive(pid):
             return None
         assert time.monotonic() < deadline, "mkvmerge wrote nothing"
         os.kill(pid, signal.SIGCONT)
@@ -154,7 +127,7 @@ def test(s):
         assert pid, f"mkvmerge wrote no file aside; the user's file kept: {content(mkv) == mine}"
         s.screenshot("writing")
         s.click(s.wait_widget("SpB_D2m_DVD_UserExit", check=lambda w: w["enabled"]))
-        s.wait(lambda: not alive(pid), "mkvmerge to end at Stop")
+        s.wait(lambda: not e2elib.alive(pid), "mkvmerge to end at Stop")
         s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"])
         assert content(mkv) == mine, "Stop: the user's file changed"
         s.wait(lambda: not asides(target), "what the stopped run wrote aside to go")
@@ -165,7 +138,7 @@ def test(s):
         filler = os.path.join(target, "filler")
         os.truncate(filler, max(0, os.path.getsize(filler) - 600 * 1024))
         overwrite(s, mkv)
-        os.kill(s.wait(lambda: next((p for p in mkvmerge_of(program) if state(p) == "T"), None), "mkvmerge to wait"),
+        os.kill(s.wait(lambda: waiting_mkvmerge(program), "mkvmerge to wait"),
                 signal.SIGCONT)
         said = ["mkvmerge ended with exit code 2.", f'There is not enough free space on the disk that holds "{mkv}"',
                 UNCHANGED]
@@ -187,7 +160,7 @@ def test(s):
         program.kill()
         program.wait()
         s.program_procs.remove(program)  # ended on purpose
-        s.wait(lambda: not alive(pid), "mkvmerge to end with the program")
+        s.wait(lambda: not e2elib.alive(pid), "mkvmerge to end with the program")
         assert content(mkv) == mine, "kill: the user's file changed"
         left = asides(target)
         assert left, "the killed run left nothing aside (it cannot remove it)"
@@ -197,7 +170,7 @@ def test(s):
         program = demux(s, video_ts, target)
         assert not s.widgets(cls="QMessageBox"), "a question about the work folder"
         overwrite(s, mkv)
-        os.kill(s.wait(lambda: next((p for p in mkvmerge_of(program) if state(p) == "T"), None), "mkvmerge to wait"),
+        os.kill(s.wait(lambda: waiting_mkvmerge(program), "mkvmerge to wait"),
                 signal.SIGCONT)
         s.wait(lambda: os.path.exists(mkv) and content(mkv) != mine, "the title's MKV over the user's file")
         s.wait(lambda: s.dump().get("status", "") == "MKV file has been successfully created", "the status line's OK")

@@ -20,26 +20,7 @@ TEXTS = {
 
 
 def pgcdemux_of(program):
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                head, tail = f.read().rsplit(")", 1)
-        except OSError:
-            continue
-        fields = tail.split()
-        if head.split("(", 1)[1] == "PgcDemux.exe" and int(fields[1]) == program.pid and fields[0] != "Z":
-            return int(entry)
-    return None
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
+    return next(iter(e2elib.children_named(program.pid, "PgcDemux.exe")), None)
 
 
 def demuxing(s, video_ts, target, tools, language):
@@ -79,26 +60,26 @@ def test(s):
     program, tool = demuxing(s, video_ts, target, tools, "eng_def")
     asked(s, "eng_def", "eng-question")
     s.answer("Escape")
-    assert program.poll() is None and alive(tool), "Escape ended the run"
+    assert program.poll() is None and e2elib.alive(tool), "Escape ended the run"
     asked(s, "eng_def", "eng-question-again")
     s.click(s.wait_button(TEXTS["eng_def"]["stop"]))
     assert s.wait_exit(program) == 0
-    s.wait(lambda: not alive(tool), "PgcDemux to end with the program")
+    s.wait(lambda: not e2elib.alive(tool), "PgcDemux to end with the program")
 
     program, tool = demuxing(s, video_ts, target, tools, "ger_def")
     asked(s, "ger_def", "ger-question")
     s.answer("title")
-    assert program.poll() is None and alive(tool), "the close button ended the run"
+    assert program.poll() is None and e2elib.alive(tool), "the close button ended the run"
     e2elib.expect_no_english_words(s, data=[s.root, "DVD2mkv"])
     program.send_signal(signal.SIGTERM)
     s.wait_exit(program)
-    s.wait(lambda: not alive(tool), "PgcDemux to end with the program after SIGTERM")
+    s.wait(lambda: not e2elib.alive(tool), "PgcDemux to end with the program after SIGTERM")
 
     program, tool = demuxing(s, video_ts, target, tools, "eng_def")
     program.kill()
     program.wait()
     s.program_procs.remove(program)  # ended on purpose
-    s.wait(lambda: not alive(tool), "PgcDemux to end with the killed program")
+    s.wait(lambda: not e2elib.alive(tool), "PgcDemux to end with the killed program")
 
 
 if __name__ == "__main__":

@@ -524,6 +524,36 @@ class Session:
         self.click({"rect": [x + w + right - top, y - top, top, top]})
 
 
+def process_state(pid):
+    """The state letter of a process ("R", "S", "T", "Z" ...), None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def alive(pid):
+    return process_state(pid) not in (None, "Z")
+
+
+def children_named(parent, name):
+    """The live processes of that name whose parent is parent (read from /proc: quicker than a tool)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                head, tail = f.read().rsplit(")", 1)
+        except OSError:
+            continue
+        fields = tail.split()
+        if head.split("(", 1)[1] == name and int(fields[1]) == parent and fields[0] != "Z":
+            found.append(int(entry))
+    return found
+
+
 def start_disc_run(s, page, source, target):
     """Open a disc page (DVD or BD) from the side bar, type its source and target with real keys
     and press Start."""
