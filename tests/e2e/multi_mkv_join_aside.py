@@ -141,8 +141,9 @@ def one_round(s, language, disk, tool):
     held(s, tool, folder, users, kept)
     s.xdo("click", 1)
     s.wait(lambda: not mkvmerge_of(s), "mkvmerge to end")
-    as_before(folder, users, kept, listed)
+    # The run clears what it wrote aside before it says how it ended.
     s.wait(lambda: s.dump().get("status") == t["stopped"], "the stop on the status line")
+    as_before(folder, users, kept, listed)
     s.screenshot(f"{language}-stopped")
     assert not s.widgets(name="fileNameEdit"), "the Stop click opened the folder dialog"
 
@@ -150,8 +151,8 @@ def one_round(s, language, disk, tool):
     start_join(s, t, folder, users)
     os.kill(held(s, tool, folder, users, kept), signal.SIGKILL)
     s.wait(lambda: not mkvmerge_of(s), "mkvmerge to end")
-    as_before(folder, users, kept, listed)
     text = box_text(s, "the box that the join failed")
+    as_before(folder, users, kept, listed)
     s.screenshot(f"{language}-killed")
     assert text.split("\n\n") == [t["error"], t["failed"], t["killed"], t["not_made"].format(users), t["unchanged"]], text
     close_box(s)

@@ -247,7 +247,10 @@ def test(s):
         s.wait(lambda: content() == taken, f"the passwords the service took to leave the file: {name}")
         assert [service.lookup(k) for k in KEYS] == moved(server, user, taken, encoding), name
         if name == "another value further down":
-            s.wait(lambda: s.dump().get("status") == DIFFER, "the status line naming the key of two values")
+            # Said at the start; a service slower than the program's patience says its late word
+            # after it on the status line.
+            s.wait(lambda: any(p == "status line" and t == DIFFER for p, t in e2elib.shown_texts(s)),
+                   "the status line naming the key of two values")
             s.screenshot("different-values")
         close(program)
         closed = content()
