@@ -276,6 +276,16 @@ bool AskOverwriteChangedFile(const QString &file)
     return r == mrOk;
 }
 
+bool AskReadChangedFileAgain(const QString &file)
+{
+    const QString message = OwnText(QStringLiteral("This file was changed on disk after its tab read it:")) + LF + file + LF + LF
+                            + OwnText(QStringLiteral("Read it again? It opens in a new tab; the tab shown keeps what it shows, no longer bound to the file."));
+    const int r = patternDialog(StatusColorWarning, OwnText(QStringLiteral("File changed on disk")), message,
+                                TMsgDlgType::mtConfirmation,
+                                {{OwnText(QStringLiteral("Read again")), mrYes}, {OwnText(QStringLiteral("Show the tab")), mrNo}});
+    return r == mrYes;
+}
+
 bool AskReplaceMatroskaContent(const QString &file, const QString &held, bool tags)
 {
     const QString holds = tags ? OwnText(QStringLiteral("This Matroska file already holds tags:"))

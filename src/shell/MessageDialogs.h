@@ -109,6 +109,9 @@ bool AskReplaceUnreadableChapters(const QString &file, const QString &why);
 // the same file, by another program): true only when the user chose to overwrite it. Declined,
 // the status line says that the file was left as it is.
 bool AskOverwriteChangedFile(const QString &file);
+// An open of a file whose tab shows it as it was before something wrote it: true when the user
+// chose to read it again (into a new tab; the tab keeps what it shows, without the file).
+bool AskReadChangedFileAgain(const QString &file);
 // Before "save as" replaces the chapters (tags: the tags) a Matroska file already holds; held
 // says what it holds. True only when the user chose to replace them; declined, the status line
 // says that the file was left as it is.
