@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Modal results in the window library's numbering.
 enum TModalResult : int {
     mrNone = 0,
@@ -68,6 +70,10 @@ IDialogs *Dialogs();
 // Runs a dialog through the registered IDialogs.
 int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
                 const QList<TDialogButton> &buttons);
+// Runs step now, or, while a question shows (a queued call taken in its event loop), once the
+// last question has ended and the handler that asked has returned: a word step puts on the
+// status line is then not blanked by the end of the question.
+void AfterQuestions(std::function<void()> step);
 
 // Time format help; in the Matroska editor the format reads nanoseconds.
 void ShowTimeFormatHelp(bool matroskaEditor = false);

@@ -29,7 +29,8 @@ public:
         // the file has taken it up by then (Wrote) and is no tab that shows it as it was.
         SetFileWrittenListener([](const QString &file) {
             if (QCoreApplication *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [file] { FileWrittenElsewhere(file); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app, [file] { AfterQuestions([file] { FileWrittenElsewhere(file); }); }, Qt::QueuedConnection);
         });
     }
 

@@ -258,11 +258,11 @@ TEST_F(OpenFilesTest, AWriteOfTheProgramIsToldToTheTabsThatShowItsFile)
         {"a write on a worker's thread", true, false, true},
         {"the tab's own save", false, true, false},
     };
+    QString error;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         shown->Hold.Read(file);
         SetStatusText(StatusColorOK, QStringLiteral("Done."));
-        QString error;
         auto write = [&] { ASSERT_TRUE(SaveTextFile(file, QString::fromLatin1(c.name), error)) << error.toStdString(); };
         if (c.fromThread) {
             std::thread worker(write);
@@ -277,6 +277,17 @@ TEST_F(OpenFilesTest, AWriteOfTheProgramIsToldToTheTabsThatShowItsFile)
         EXPECT_EQ(shown->Releases, 0);
         EXPECT_EQ(TabOfFile(&chapters, file), &shown->Hold) << "the open no longer finds the tab";
     }
+    // Heard while a box shows (its event loop takes the call) and blanked when it closes, as the
+    // removal's box does: said once the box has gone.
+    shown->Hold.Read(file);
+    ASSERT_TRUE(SaveTextFile(file, QStringLiteral("before a box"), error)) << error.toStdString();
+    dialogs.WhileShown = [](const QString &) { QCoreApplication::sendPostedEvents(); };
+    QuestionDlg(QStringLiteral("Matroska"), QStringLiteral("Done."), TMsgDlgType::mtInformation, {{QStringLiteral("OK"), mrOk}});
+    dialogs.WhileShown = {};
+    SetStatusText(StatusColorIdle, QString());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(StatusText(), ShownAsItWasText(file));
+
     // Told twice, said once; another file's tab is not named.
     ASSERT_TRUE(writeFile(file, "once more"));
     SetStatusText(StatusColorOK, QString());
