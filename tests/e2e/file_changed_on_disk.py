@@ -10,15 +10,11 @@ import os
 
 import disc_help
 import e2elib
+from one_file_one_tab import focus_tree, tab_bar, tree_row
 
 CHAPTERS = [("One", "00:00:00.000"), ("Two", "00:00:00.500"), ("Three", "00:00:01.000")]
 SHOWN_AS_IT_WAS = ('"{}" was written while a tab showed it: the tab still shows it as it was read; opening '
                    "the file again offers to read it anew.")
-
-
-def tab_bar(s, pages):
-    return s.wait(lambda: next((w for w in s.widgets(cls="QTabBar") if w.get("parent") == pages), None),
-                  f"the tabs of {pages}")
 
 
 def tab_texts(s, pages):
@@ -27,27 +23,13 @@ def tab_texts(s, pages):
 
 def menu_item(s, text):
     """An enabled entry of the menu bar or of an open menu, by its text."""
-    def find():
-        for w in s.dump()["widgets"]:
-            for item in w.get("items", []):
-                if item["text"].replace("&", "") == text and item["enabled"]:
-                    return item
-        return None
-    return s.wait(find, f"menu entry {text!r}")
+    return s.wait(lambda: next((item for w in s.dump()["widgets"] for item in w.get("items", [])
+                                if item["text"].replace("&", "") == text and item["enabled"]), None),
+                  f"menu entry {text!r}")
 
 
 def names(s, cls, column):
     return [r["texts"][column] for r in s.rows_of_class(cls)]
-
-
-def tree_row(s, cls, column, text):
-    return s.wait(lambda: next((r for r in s.rows_of_class(cls) if r["texts"][column] == text), None),
-                  f"{text!r} in the {cls}")
-
-
-def focus_tree(s, cls, column, text):
-    s.click(tree_row(s, cls, column, text))
-    s.wait(lambda: s.dump().get("focusClass") == cls, f"the focus in the {cls}")
 
 
 def removed_chapters_road(s, mkv):

@@ -83,6 +83,13 @@ public:
 
     IChapterEditor &Editor() const { return *m_case.Editor(); }
 
+    // A folder of the editor's own in dir, made; empty when it cannot be.
+    QString Folder(const QString &dir) const
+    {
+        const QString folder = dir + QLatin1Char('/') + QString::fromLatin1(m_case.Name);
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
     // Opens the file as the open command does; answers the page shown afterwards.
     int Open(const QString &file)
     {
@@ -111,6 +118,35 @@ private:
     const TEditorCase &m_case;
     testsupport::TAnsweringDialogs &m_dialogs;
 };
+
+// The assembled program's window, shown, its questions answered by `dialogs`.
+void inWindow(const std::function<void(testsupport::TAnsweringDialogs &dialogs)> &body)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        testsupport::TAnsweringDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        body(dialogs);
+        SetDialogs(windowDialogs);
+    });
+}
+
+// The test video with a chapter and a title tag as `name` in `dir`; empty without the tools.
+QString madeMkv(const QString &dir, const QString &name)
+{
+    const QString video = toolmedia::videoMkv();
+    const QString mkv = dir + QLatin1Char('/') + name;
+    if (video.isEmpty() || testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty()
+        || !writeFile(dir + "/c.xml", chaptersXml(QStringLiteral("Chapter"))) || !writeFile(dir + "/t.xml", tagsXml(QStringLiteral("Tagged")))
+        || testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
+                                                             dir + "/c.xml", QStringLiteral("--global-tags"), dir + "/t.xml", video}) >= 2)
+        return {};
+    return mkv;
+}
 
 // How many tabs of the editor hold the file.
 int tabsOfFile(IChapterEditor &editor, const QString &file)
@@ -144,15 +180,8 @@ bool changeLastByteOfElement(const QString &mkv, bool tags)
 
 TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
 {
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
     const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-window"));
-    runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        testsupport::TAnsweringDialogs dialogs;
-        IDialogs *windowDialogs = Dialogs();
-        SetDialogs(&dialogs);
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
         const QString alreadyOpen = QStringLiteral("Already open; its tab is shown: ");
         const QString changedOnDisk = OwnText(QStringLiteral("This file was changed on disk after this tab read it:"));
 
@@ -160,8 +189,8 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
             SCOPED_TRACE(c.Name);
             TWindowRoads roads(c, dialogs);
             IChapterEditor &editor = roads.Editor();
-            const QString folder = dir + QLatin1Char('/') + QString::fromLatin1(c.Name);
-            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString folder = roads.Folder(dir);
+            ASSERT_FALSE(folder.isEmpty());
             const QString file = folder + "/held" + c.Extension, other = folder + "/other" + c.Extension;
             ASSERT_TRUE(writeFile(file, c.Text("First")));
             ASSERT_TRUE(writeFile(other, c.Text("Other")));
@@ -236,7 +265,6 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
         EXPECT_TRUE(readFile(held).contains("Other"));
         EXPECT_TRUE(ogg.EditorTabFile(oggPage).isEmpty());
         EXPECT_FALSE(ogg.ShowTabOfFile(held));
-        SetDialogs(windowDialogs);
     });
 }
 
@@ -246,23 +274,16 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
 // file asks, and a save of another program while that question shows is not replaced.
 TEST(OpenFilesWindow, AFileChangedOnDiskIsOfferedAgainAndNotReplacedUnasked)
 {
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
     const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-changed"));
-    runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        testsupport::TAnsweringDialogs dialogs;
-        IDialogs *windowDialogs = Dialogs();
-        SetDialogs(&dialogs);
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
         const QString readAgain = OwnText(QStringLiteral("This file was changed on disk after its tab read it:"));
         const QString changedOnDisk = OwnText(QStringLiteral("This file was changed on disk after this tab read it:"));
         for (const TEditorCase &c : editorCases()) {
             SCOPED_TRACE(c.Name);
             TWindowRoads roads(c, dialogs);
             IChapterEditor &editor = roads.Editor();
-            const QString folder = dir + QLatin1Char('/') + QString::fromLatin1(c.Name);
-            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString folder = roads.Folder(dir);
+            ASSERT_FALSE(folder.isEmpty());
             const QString file = folder + "/held" + c.Extension;
             ASSERT_TRUE(writeFile(file, c.Text("Before")));
             const int page = roads.Open(file);
@@ -316,7 +337,6 @@ TEST(OpenFilesWindow, AFileChangedOnDiskIsOfferedAgainAndNotReplacedUnasked)
                 << said.toStdString();
             editor.CloseTabs(true, true);
         }
-        SetDialogs(windowDialogs);
     });
 }
 
@@ -326,23 +346,10 @@ TEST(OpenFilesWindow, AFileChangedOnDiskIsOfferedAgainAndNotReplacedUnasked)
 TEST(OpenFilesWindow, RemovedChaptersAreSeenByTheNextOpen)
 {
     REQUIRE_TOOL("mkvpropedit");
-    const QString video = toolmedia::videoMkv();
-    if (video.isEmpty())
-        GTEST_SKIP() << "ffmpeg missing";
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
-    const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-removed"));
-    ASSERT_TRUE(writeFile(dir + "/c.xml", chaptersXml(QStringLiteral("Chapter"))));
-    const QString mkv = dir + "/film.mkv";
-    ASSERT_LT(testsupport::runTool(QStringLiteral("mkvmerge"),
-                                   {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"), dir + "/c.xml", video}),
-              2);
-    runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        testsupport::TAnsweringDialogs dialogs;
-        IDialogs *windowDialogs = Dialogs();
-        SetDialogs(&dialogs);
+    const QString mkv = madeMkv(testsupport::makeTempDir(QStringLiteral("open-files-removed")), QStringLiteral("film.mkv"));
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
         IMatroska &editor = *Features().Matroska;
         TWindowRoads roads(editorCases()[0], dialogs);
         const int page = roads.Open(mkv);
@@ -375,7 +382,6 @@ TEST(OpenFilesWindow, RemovedChaptersAreSeenByTheNextOpen)
         EXPECT_EQ(editor.MatroskaTabChapters(fresh)->Count(), 0) << "the removed chapters are shown";
         EXPECT_EQ(tabsOfFile(editor, mkv), 1) << "two tabs of one file";
         EXPECT_EQ(editor.EditorTabCount(), 2) << "the old tab keeps what it showed";
-        SetDialogs(windowDialogs);
     });
 }
 
@@ -384,15 +390,8 @@ TEST(OpenFilesWindow, RemovedChaptersAreSeenByTheNextOpen)
 // changed keeps the changes without the file, and the file gets a new tab.
 TEST(OpenFilesWindow, ADiscRunShowsItsFilesInTheTabThatHoldsThem)
 {
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
     const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-disc"));
-    runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        testsupport::TAnsweringDialogs dialogs;
-        IDialogs *windowDialogs = Dialogs();
-        SetDialogs(&dialogs);
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
         auto *dvd = dynamic_cast<TDVD2mkvEditor *>(Features().DVD2mkvEditor);
         ASSERT_TRUE(dvd);
         IMatroska &matroska = *Features().Matroska;
@@ -451,7 +450,6 @@ TEST(OpenFilesWindow, ADiscRunShowsItsFilesInTheTabThatHoldsThem)
             EXPECT_TRUE(editor.EditorTabFile(page).isEmpty());
             EXPECT_EQ(c.elements(editor.CurrentEditorTab()), 3);
         }
-        SetDialogs(windowDialogs);
     });
 }
 
@@ -459,28 +457,13 @@ TEST(OpenFilesWindow, ADiscRunShowsItsFilesInTheTabThatHoldsThem)
 // byte another program changed, the file's size kept: the save asks, and Cancel keeps the file.
 TEST(OpenFilesWindow, AChangeOfTheLastByteOfAMatroskaElementIsSeen)
 {
-    REQUIRE_TOOL("mkvmerge");
-    const QString video = toolmedia::videoMkv();
-    if (video.isEmpty())
-        GTEST_SKIP() << "ffmpeg missing";
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
     const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-mkv"));
-    ASSERT_TRUE(writeFile(dir + "/c.xml", chaptersXml(QStringLiteral("Chapter"))));
-    ASSERT_TRUE(writeFile(dir + "/t.xml", tagsXml(QStringLiteral("Tagged"))));
-    runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        testsupport::TAnsweringDialogs dialogs;
-        IDialogs *windowDialogs = Dialogs();
-        SetDialogs(&dialogs);
+    if (madeMkv(dir, QStringLiteral("chapters.mkv")).isEmpty() || madeMkv(dir, QStringLiteral("tags.mkv")).isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
         for (const bool tags : {false, true}) {
             SCOPED_TRACE(tags ? "tags" : "chapters");
             const QString mkv = dir + (tags ? "/tags.mkv" : "/chapters.mkv");
-            ASSERT_LT(testsupport::runTool(QStringLiteral("mkvmerge"),
-                                           {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"), dir + "/c.xml",
-                                            QStringLiteral("--global-tags"), dir + "/t.xml", video}),
-                      2);
             TWindowRoads roads(editorCases()[tags ? 3 : 0], dialogs);
             const int page = roads.Open(mkv);
             ASSERT_EQ(roads.Editor().EditorTabFile(page), mkv);
@@ -509,6 +492,5 @@ TEST(OpenFilesWindow, AChangeOfTheLastByteOfAMatroskaElementIsSeen)
             EXPECT_TRUE(StatusText().contains(mkv) && StatusText().contains(QStringLiteral("another program")))
                 << StatusText().toStdString();
         }
-        SetDialogs(windowDialogs);
     });
 }
