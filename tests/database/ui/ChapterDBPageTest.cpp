@@ -1576,19 +1576,20 @@ TEST_F(ChapterDBPageTest, ASearchAnswerFillsOnlyThePageThatAskedForIt)
 }
 
 // Notes of 40,003 characters (the column takes 65,535 bytes): the form holds them whole, an edit
-// of the title alone writes the title alone and an upload stores them whole; notes pasted over the
-// column's size (in characters, or in bytes of UTF-8) are refused in words before anything is sent.
+// of the title alone writes the title alone (also the disc code and the empty language the form
+// cannot show stay) and an upload stores the notes whole; notes pasted over the column's size (in
+// characters, or in bytes of UTF-8) are refused in words before anything is sent.
 TEST_F(ChapterDBPageTest, NotesAreNeverCutAndTooLongOnesAreRefusedInWords)
 {
     const QString longNotes(40003, QLatin1Char('n'));
     const int id = addMovie(kAlice.id, "Long Notes");
-    admin("UPDATE movies SET m_notes=? WHERE m_id=?", {longNotes, id});
+    admin("UPDATE movies SET m_notes=?, m_disc=9, m_langietf='' WHERE m_id=?", {longNotes, id});
     mk->NewEmptyMatroskaTab();
     QString error;
     ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
     ASSERT_TRUE(logIn(kAlice));
     const auto stored = [&](int record) {
-        return value(QString("SELECT CONCAT(m_title,'|',CHAR_LENGTH(m_notes)) FROM movies WHERE m_id=%1")
+        return value(QString("SELECT CONCAT_WS('|',m_title,CHAR_LENGTH(m_notes),m_disc,m_langietf) FROM movies WHERE m_id=%1")
                          .arg(record)
                          .toLatin1())
             .toString();
@@ -1602,10 +1603,10 @@ TEST_F(ChapterDBPageTest, NotesAreNeverCutAndTooLongOnesAreRefusedInWords)
         QString notes; // null: as shown
         const char *stored;
     } rows[] = {
-        {"the title alone changed", "Long Notes Edited", QString(), "Long Notes Edited|40003"},
-        {"70,000 characters pasted", "Long Notes Edited", QString(70000, QLatin1Char('x')), "Long Notes Edited|40003"},
+        {"the title alone changed", "Long Notes Edited", QString(), "Long Notes Edited|40003|9|"},
+        {"70,000 characters pasted", "Long Notes Edited", QString(70000, QLatin1Char('x')), "Long Notes Edited|40003|9|"},
         {"40,000 two-byte characters pasted", "Long Notes Edited", QString(40000, QChar(0xE4)),
-         "Long Notes Edited|40003"},
+         "Long Notes Edited|40003|9|"},
     };
     page().StartEdit();
     page().SearchAll();
