@@ -1932,9 +1932,13 @@ TEST_F(ChapterDBPageTest, TheGeometryDumpMasksPasswords)
     field.setText(kAlice.password);
     field.show();
     QString shown;
+    bool masked = false;
     for (const QJsonValue w : GeometryDumpOf(&field).value("widgets").toArray())
-        if (w.toObject().value("name").toString() == "PasswordField")
+        if (w.toObject().value("name").toString() == "PasswordField") {
             shown = w.toObject().value("text").toString();
+            masked = w.toObject().value("masked").toBool();
+        }
+    EXPECT_TRUE(masked);
     EXPECT_EQ(shown, field.displayText());
     EXPECT_FALSE(shown.contains(kAlice.password));
     EXPECT_EQ(shown.size(), QString(kAlice.password).size());
