@@ -269,9 +269,14 @@ void TChapterDB::CancelRequest()
     m_waiting.clear();
     if (std::exchange(m_secretWait, 0) != 0)
         showBusy(false);
-    // Once its commit was sent, the server may have stored a write: the word says so.
+    // Once its commit was sent, the server may have stored a write: the word says so, in a box
+    // too, as the user has to look.
     const bool commitSent = m_worker->Cancel();
-    SetStatusText(StatusColorWarning, CancelledRequestText(std::exchange(m_runningWrite, dwNone), commitSent));
+    const TDbWrite write = std::exchange(m_runningWrite, dwNone);
+    const QString word = CancelledRequestText(write, commitSent);
+    if (commitSent && write != dwNone)
+        ExternalToolError(QStringLiteral("mysql"), word);
+    SetStatusText(StatusColorWarning, word);
 }
 
 void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)> done, TDbWrite write)
@@ -1410,11 +1415,18 @@ void TChapterDB::markShownRecord()
         clearRecordForm();
         return;
     }
-    // The new list's row of it keeps what was loaded of it.
+    // The new list's row of it keeps what was loaded of it; the search page shows the record as
+    // the new list has it (an edit keeps what its form was filled with, which it compares to).
     TMovieData &m = m_db.SearchResults[row];
     if (m.m_chaps.isEmpty() && m_shownTagsDamage.isEmpty()) {
         m.m_chaps = m_shown.m_chaps;
         m.m_tags = m_shown.m_tags;
+    }
+    if (m_dbTask != dbtEdit) {
+        const TMovieData loaded = m_shown;
+        m_shown = m;
+        m_shown.m_chaps = loaded.m_chaps;
+        m_shown.m_tags = loaded.m_tags;
     }
     TUpdating u(m_updating);
     m_selected = row;

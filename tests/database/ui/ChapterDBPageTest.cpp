@@ -1699,8 +1699,13 @@ TEST_F(ChapterDBPageTest, ACancelSaysWhetherTheWriteWasStored)
             w.start();
             ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.Holding(); }, 30000));
             ASSERT_TRUE(page().Busy());
+            dialogs.shown.clear();
             page().CancelRequest();
             EXPECT_EQ(StatusText(), CancelledRequestText(w.write, commitSent));
+            // Not known: a box says it as well.
+            EXPECT_EQ(dialogs.shown.size(), commitSent ? 1 : 0);
+            if (commitSent)
+                EXPECT_TRUE(dialogs.shown.value(0).endsWith(CancelledRequestText(w.write, true)));
             const QString stored = w.write == dwAccount ? QStringLiteral("1") : QString::fromLatin1(w.stored);
             if (commitSent)
                 EXPECT_TRUE(QTest::qWaitFor([&] { return value(w.sql).toString() == stored; }, 30000)) << value(w.sql).toString().toStdString();
