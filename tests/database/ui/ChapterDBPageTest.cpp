@@ -1688,7 +1688,7 @@ TEST_F(ChapterDBPageTest, ACancelSaysWhetherTheWriteWasStored)
              page().LaE_DB_Acc_PassRepeat->setText("held-pw");
              page().SaveAccount();
          },
-         "", "SELECT u_pass=MD5('held-pw') FROM users WHERE u_id=4"},
+         "1", "SELECT u_pass=MD5('held-pw') FROM users WHERE u_id=4"},
     };
     for (const auto &w : writes) {
         for (const bool commitSent : {false, true}) {
@@ -1706,7 +1706,7 @@ TEST_F(ChapterDBPageTest, ACancelSaysWhetherTheWriteWasStored)
             EXPECT_EQ(dialogs.shown.size(), commitSent ? 1 : 0);
             if (commitSent)
                 EXPECT_TRUE(dialogs.shown.value(0).endsWith(CancelledRequestText(w.write, true)));
-            const QString stored = w.write == dwAccount ? QStringLiteral("1") : QString::fromLatin1(w.stored);
+            const QString stored = QString::fromLatin1(w.stored);
             if (commitSent)
                 EXPECT_TRUE(QTest::qWaitFor([&] { return value(w.sql).toString() == stored; }, 30000)) << value(w.sql).toString().toStdString();
             else
