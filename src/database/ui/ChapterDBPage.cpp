@@ -266,13 +266,16 @@ void TChapterDB::CancelRequest()
 {
     if (!Busy())
         return;
-    m_waiting.clear();
+    // A write that waited behind the request under way is dropped too, unsent.
+    TDbWrite write = std::exchange(m_runningWrite, dwNone);
+    for (const TRequest &waiting : std::exchange(m_waiting, {}))
+        if (write == dwNone)
+            write = waiting.Write;
     if (std::exchange(m_secretWait, 0) != 0)
         showBusy(false);
     // Once its commit was sent, the server may have stored a write: the word says so, in a box
     // too, as the user has to look.
     const bool commitSent = m_worker->Cancel();
-    const TDbWrite write = std::exchange(m_runningWrite, dwNone);
     const QString word = CancelledRequestText(write, commitSent);
     if (commitSent && write != dwNone)
         ExternalToolError(QStringLiteral("mysql"), word);
@@ -282,9 +285,9 @@ void TChapterDB::CancelRequest()
 void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)> done, TDbWrite write)
 {
     if (Busy()) {
-        TRequest request{key, [this, key, job = std::move(job), done = std::move(done), write] {
-                             runDb(key, job, done, write);
-                         }};
+        TRequest request{key,
+                         [this, key, job = std::move(job), done = std::move(done), write] { runDb(key, job, done, write); },
+                         write};
         for (TRequest &waiting : m_waiting)
             if (!key.isEmpty() && waiting.Key == key) {
                 waiting = std::move(request);

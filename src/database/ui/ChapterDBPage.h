@@ -244,6 +244,7 @@ private:
     {
         QString Key;
         std::function<void()> Start;
+        TDbWrite Write = dwNone;
     };
     QList<TRequest> m_waiting;
     TDbWrite m_runningWrite = dwNone; // what the request under way stores

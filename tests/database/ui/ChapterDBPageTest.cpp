@@ -1644,7 +1644,8 @@ TEST_F(ChapterDBPageTest, NotesAreNeverCutAndTooLongOnesAreRefusedInWords)
 
 // Cancel while an upload, an edit or an account's new password waits for the server: while the
 // commit was not sent nothing is stored and the word says so; once it was (its answer held by a
-// proxy), the server stores it and the word says that whether it did is not known.
+// proxy), the server stores it and the word says that whether it did is not known. An edit that
+// waits behind another request is dropped unsent, and said so.
 TEST_F(ChapterDBPageTest, ACancelSaysWhetherTheWriteWasStored)
 {
     testsupport::HoldingProxy proxy(quint16(db->server.port()));
@@ -1721,6 +1722,23 @@ TEST_F(ChapterDBPageTest, ACancelSaysWhetherTheWriteWasStored)
             admin("UPDATE users SET u_pass=MD5('alice-pw') WHERE u_id=4");
         }
     }
+    // An edit that waits behind a search whose answer is held: dropped unsent, and said so.
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    select(0);
+    page().LaE_DB_Main_TopInfo_Notes->setText("waiting notes");
+    proxy.HoldAnswerTo("SELECT M.m_id");
+    page().SearchAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.Holding(); }, 30000));
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    page().CancelRequest();
+    EXPECT_EQ(StatusText(), CancelledRequestText(dwEdit, false));
+    proxy.Release();
+    idle();
+    EXPECT_EQ(value("SELECT m_notes FROM movies WHERE m_title='Held Edit'").toString(), "old notes");
 }
 
 // What the record actions say where they used to say nothing or a false success: the names of a
