@@ -1785,7 +1785,9 @@ TEST_F(ChapterDBPageTest, RecordActionsSayWhatHappened)
     EXPECT_EQ(StatusText(), OwnText("The record \"%1\" has no tags.").arg("No Tags"));
     EXPECT_TRUE(tags->tabs.empty());
 
-    // The same search again: the record stays marked and shown, and the download takes it.
+    // The same search again (the record renamed on the server meanwhile): the record stays marked
+    // and shown as the new list has it, and the download takes it.
+    admin("UPDATE movies SET m_title='No Tags Renamed' WHERE m_id=?", {plain});
     searchFor("%");
     EXPECT_EQ(page().SelectedRecord(), 1);
     EXPECT_EQ(page().VST_DB_Main_Movies->currentIndex().row(), 1);
@@ -1794,6 +1796,7 @@ TEST_F(ChapterDBPageTest, RecordActionsSayWhatHappened)
     page().DownloadChapters();
     idle();
     ASSERT_EQ(mk->tabs.size(), 2u);
+    EXPECT_EQ(mk->captions.value(1), "No Tags Renamed");
     EXPECT_EQ(StatusText(), LangDialogText(167));
     EXPECT_EQ(downloads(plain), 1);
 
