@@ -149,6 +149,8 @@ private:
     bool WriteChapters(bool menu);
 
     void AddLogStep(TLogTask step, const QString &param = QString());
+    // A step of the run in a work folder, its record's failures logged.
+    TWorkFolderStep Step(const QString &folder);
     std::unique_ptr<TPgcDemuxRun> NewDemuxRun() const;
     QString ItemWorkFolder() const;
     QString ItemOutputName() const;
@@ -164,5 +166,4 @@ private:
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the item's two options files make mkvmerge write
     TOwnFiles m_made;                      // the files this run's mkvmerge made
-    TWorkFolderSteps m_steps;              // what the run writes into work folders
 };

@@ -180,7 +180,9 @@ protected:
         TBDTrackList tracks;
         w.BuildTrackList(tracks);
         TBD2mkvThread::InstallTracks(p, tracks);
-        // As the preparation leaves it: the chapters file beside the tracks.
+        // As the preparation leaves it: the chapters file beside the tracks, the program's.
+        TWorkFolderStep step(p->WorkFolder);
+        step.Claim({p->WorkFolder + "/chapters.xml"});
         if (!disc->WriteTitleChapters(p, LangComponentText(17)))
             return nullptr;
         const char *numbers[] = {"2", "3", "4", "5"};
@@ -571,6 +573,63 @@ TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
         EXPECT_EQ(page.Mkvmerge.isEmpty(), c.ByHand);
         if (!c.AutoJoin)
             EXPECT_TRUE(QFileInfo(p->WorkFolder).isDir()) << "the parts' folder stays for the join";
+    }
+}
+
+// A job file the mux needs that cannot be written (a folder of its name stands in the work
+// folder): the options of the mux, or those of the join of a cut playlist's parts. Nothing is
+// muxed, the run is no success, and the log says which file and why.
+TEST_F(BlurayDemux, AJobFileThatCannotBeWrittenFailsTheMuxWithItsReason)
+{
+    TBD2mkvSettings bd;
+    bd.BDEditMode = demBatch;
+    SetBD2mkvSettings(bd);
+    PREPARE_OR_SKIP();
+    const struct
+    {
+        const char *file;
+        QString line; // the line before the reason
+    } cases[] = {
+        {"mtxOptions.json", LangDialogText(140)},
+        {"mtxOptionsJoin.json", OwnText(QStringLiteral("Could not create MTX-options-join file"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        page = TDemuxPage();
+        Tmpls_Data *p = Playlist();
+        ASSERT_TRUE(p && p->CutJoin);
+        TCutting_Join &cut = *p->CutJoin;
+        cut.SetDuration("00:00:05.000000000");
+        cut.SetCutMode(cmTimestamps);
+        if (cut.CutTimes.isEmpty()) {
+            cut.AddCutTime("00:00:01.000000000");
+            cut.AddCutTime("00:00:03.000000000");
+        }
+        for (int i = 0; i < cut.Parts.size(); ++i)
+            if (!cut.Parts[i].Selected)
+                cut.TogglePart(i);
+        cut.AutoJoin = true;
+        ASSERT_TRUE(cut.HasSeveralParts());
+        p->OutputName = "film";
+        p->Checked = p->BatchMark = true;
+        ASSERT_TRUE(QDir().mkdir(p->WorkFolder + "/" + c.file));
+
+        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
+        w->Task = btt_EditMode;
+        w->Options.Bluray.BDEditMode = demBatch;
+        w->BatchTask = bmtMuxBatch;
+        w->Options.Disc.Save_mtxcfgFile = false;
+        ASSERT_TRUE(RunToEnd(w, 120000));
+        const std::string lines = page.Lines.join('\n').toStdString();
+        EXPECT_EQ(page.Ends, QStringList{"batch"});
+        EXPECT_FALSE(page.Last.Success);
+        EXPECT_TRUE(p->BatchMark);
+        EXPECT_TRUE(page.Mkvmerge.isEmpty()) << page.Mkvmerge.join("").toStdString();
+        const qsizetype said = page.Lines.indexOf(c.line);
+        ASSERT_GE(said, 0) << lines;
+        EXPECT_TRUE(page.Lines.value(said + 1).contains(p->WorkFolder + "/" + c.file)) << lines;
+        EXPECT_FALSE(page.Logged(ltMKVmux)) << lines;
+        QDir(p->WorkFolder).rmdir(c.file);
     }
 }
 
