@@ -211,7 +211,13 @@ void TBD2mkvThread::WorkDone()
 
 TWorkFolderStep TBD2mkvThread::Step(const QString &folder)
 {
-    return TWorkFolderStep(folder, [this](const QString &text) { PostLogLine(text); });
+    // Each step on a full disk fails alike: once is enough, and the task's own failure follows.
+    return TWorkFolderStep(folder, [this](const QString &text) {
+        if (!m_recordFailures.contains(text)) {
+            m_recordFailures.insert(text);
+            PostLogLine(text);
+        }
+    });
 }
 
 TBDTaskResult TBD2mkvThread::Result() const

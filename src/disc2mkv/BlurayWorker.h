@@ -21,6 +21,7 @@
 #include "disc2mkv/DiscShared.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -308,7 +309,7 @@ private:
     bool UsesEac3to() const;
     QString WorkDir() const;
     void ShowProgress(TBDProgressKind kind, bool analyze, const QString &percent, const QString &spinner);
-    // A step of the task in a work folder, its record's failures logged.
+    // A step of the task in a work folder, its record's failures logged (each once).
     TWorkFolderStep Step(const QString &folder);
     // eac3to over the playlist's clips with "-progressnumbers" and arguments; keeps its log text.
     // writes: the files the arguments name for eac3to to write (its log too).
@@ -347,6 +348,7 @@ private:
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the playlist's two options files make mkvmerge write
     TOwnFiles m_made;                      // the files this task's mkvmerge made
+    QSet<QString> m_recordFailures;        // said so far
     QList<TTrack_Data *> m_demuxed;
     QList<TTrack_Data *> m_snapshot; // the playlist's tracks when the task began
 };

@@ -159,13 +159,22 @@ std::unique_ptr<TPgcDemuxRun> TDVD2mkvThread::NewDemuxRun() const
     run->ConfirmRemove = [self, page](const QString &folder, const QStringList &files) {
         return self->AskOwner([page, folder, files] { return page->ConfirmRemoveWorkFiles(folder, files); });
     };
-    run->Said = [self](const QString &text) { self->PostLogLine(text); };
+    run->Said = [self](const QString &text) { self->SayRecordFailure(text); };
     return run;
 }
 
 TWorkFolderStep TDVD2mkvThread::Step(const QString &folder)
 {
-    return TWorkFolderStep(folder, [this](const QString &text) { PostLogLine(text); });
+    return TWorkFolderStep(folder, [this](const QString &text) { SayRecordFailure(text); });
+}
+
+void TDVD2mkvThread::SayRecordFailure(const QString &text)
+{
+    // Each step on a full disk fails alike: once is enough, and the run's own failure follows.
+    if (!m_recordFailures.contains(text)) {
+        m_recordFailures.insert(text);
+        PostLogLine(text);
+    }
 }
 
 bool TDVD2mkvThread::Demux(TPgcDemuxRun &demux, bool menu)
