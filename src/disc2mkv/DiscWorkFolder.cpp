@@ -355,8 +355,10 @@ bool RemoveWorkFolder(const QString &folder, quint8 exitCode, QString *keptWhy)
     ListEntries(folder, true, rest, folders);
     if (!rest.isEmpty() || !folders.isEmpty())
         return false;
+    // Only the marker is left, and what killed runs may have left of its saves.
+    errno = 0;
     if (!QDir(folder).removeRecursively())
-        return kept(SystemErrorText(EACCES));
+        return kept(SystemErrorText(errno != 0 ? errno : EACCES));
     return true;
 }
 
@@ -434,12 +436,12 @@ void TWorkFolderStep::Done()
         const QString path = f.absoluteFilePath();
         if (!IsClaimed(m_claims, base.relativeFilePath(path)))
             continue; // the user's, whenever it came
-        const auto before = m_before.constFind(path);
         if (f.isSymLink()) {
             record.Own.Forget(path);
             continue;
         }
         // Left as it was: what it was (the user's stays the user's).
+        const auto before = m_before.constFind(path);
         if (before != m_before.cend() && before->has_value() && FileIdentityOf(path) == *before)
             continue;
         record.Own.Note(path);

@@ -166,6 +166,28 @@ protected:
         return disc->Playlists.Count() == 2;
     }
 
+    // The playlist cut at 1 s and 3 s, every part kept (joined when autoJoin), named "film" and
+    // marked for the batch mux; false when that gives no parts to join.
+    static bool CutIntoKeptParts(Tmpls_Data &p, bool autoJoin)
+    {
+        if (!p.CutJoin)
+            return false;
+        TCutting_Join &cut = *p.CutJoin;
+        cut.SetDuration("00:00:05.000000000");
+        cut.SetCutMode(cmTimestamps);
+        if (cut.CutTimes.isEmpty()) {
+            cut.AddCutTime("00:00:01.000000000");
+            cut.AddCutTime("00:00:03.000000000");
+        }
+        for (int i = 0; i < cut.Parts.size(); ++i)
+            if (!cut.Parts[i].Selected)
+                cut.TogglePart(i);
+        cut.AutoJoin = autoJoin;
+        p.OutputName = "film";
+        p.Checked = p.BatchMark = true;
+        return cut.HasSeveralParts();
+    }
+
     // The first playlist with its mkvmerge tracks, numbered and described as a scan leaves
     // them, in a fresh work folder.
     Tmpls_Data *Playlist()
@@ -531,21 +553,7 @@ TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
         page = TDemuxPage();
         Tmpls_Data *p = Playlist();
         ASSERT_TRUE(p);
-        ASSERT_TRUE(p->CutJoin);
-        TCutting_Join &cut = *p->CutJoin;
-        cut.SetDuration("00:00:05.000000000");
-        cut.SetCutMode(cmTimestamps);
-        if (cut.CutTimes.isEmpty()) {
-            cut.AddCutTime("00:00:01.000000000");
-            cut.AddCutTime("00:00:03.000000000");
-        }
-        for (int i = 0; i < cut.Parts.size(); ++i)
-            if (!cut.Parts[i].Selected)
-                cut.TogglePart(i);
-        cut.AutoJoin = c.AutoJoin;
-        ASSERT_TRUE(cut.HasSeveralParts());
-        p->OutputName = "film";
-        p->Checked = p->BatchMark = true;
+        ASSERT_TRUE(CutIntoKeptParts(*p, c.AutoJoin));
         Tmpls_Data *gone = disc->GetPlaylist(1);
         gone->Checked = gone->BatchMark = true;
         gone->WorkFolder = disc->TargetFolder + "/gone";
@@ -597,21 +605,8 @@ TEST_F(BlurayDemux, AJobFileThatCannotBeWrittenFailsTheMuxWithItsReason)
         SCOPED_TRACE(c.file);
         page = TDemuxPage();
         Tmpls_Data *p = Playlist();
-        ASSERT_TRUE(p && p->CutJoin);
-        TCutting_Join &cut = *p->CutJoin;
-        cut.SetDuration("00:00:05.000000000");
-        cut.SetCutMode(cmTimestamps);
-        if (cut.CutTimes.isEmpty()) {
-            cut.AddCutTime("00:00:01.000000000");
-            cut.AddCutTime("00:00:03.000000000");
-        }
-        for (int i = 0; i < cut.Parts.size(); ++i)
-            if (!cut.Parts[i].Selected)
-                cut.TogglePart(i);
-        cut.AutoJoin = true;
-        ASSERT_TRUE(cut.HasSeveralParts());
-        p->OutputName = "film";
-        p->Checked = p->BatchMark = true;
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(CutIntoKeptParts(*p, true));
         ASSERT_TRUE(QDir().mkdir(p->WorkFolder + "/" + c.file));
 
         TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());

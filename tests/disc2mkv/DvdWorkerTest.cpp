@@ -242,6 +242,17 @@ protected:
         return WaitForEnd(guard, ended);
     }
 
+    // The batch mux of one title; false when the run did not end.
+    bool MuxInBatch(TTitle_Data *title)
+    {
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->BatchTask = bmtMuxSingle;
+        w->TitleFlag = true;
+        w->Title = title;
+        w->IFO = ifo;
+        return Run(w);
+    }
+
     bool DemuxInBatch(TTitle_Data *title)
     {
         TDVD2mkvThread *w = NewWorker(demBatch);
@@ -833,12 +844,7 @@ TEST_F(DvdWorker, NoOkWhenAStepOfTheRunFailed)
         QFile::remove(QFileInfo(first->WorkFolder).path() + part);
     page.Log.clear();
     page.MkvMergeOutput.clear();
-    w = NewWorker(demBatch);
-    w->BatchTask = bmtMuxSingle;
-    w->TitleFlag = true;
-    w->Title = first;
-    w->IFO = ifo;
-    ASSERT_TRUE(Run(w));
+    ASSERT_TRUE(MuxInBatch(first));
     EXPECT_FALSE(page.Last.MuxSuccess);
     const qsizetype said = page.Log.indexOf(OwnText(QStringLiteral("Could not create MTX-options-join file")));
     ASSERT_GE(said, 0) << page.Log.join('\n').toStdString();
@@ -994,12 +1000,7 @@ TEST_F(DvdWorker, FilesTheUserPutIntoTheWorkFolderDuringAStepStayTheUsers)
         testsupport::writeFile(gates + "/mux-go", "");
     });
     page.Log.clear();
-    TDVD2mkvThread *w = NewWorker(demBatch);
-    w->BatchTask = bmtMuxSingle;
-    w->TitleFlag = true;
-    w->Title = title;
-    w->IFO = ifo;
-    const bool ran = Run(w);
+    const bool ran = MuxInBatch(title);
     muxUser.join();
     ASSERT_TRUE(ran);
     EXPECT_TRUE(page.Last.MuxSuccess);

@@ -6,55 +6,28 @@ The run ends "OK" with the MKV; the work folder stays with the user's two files 
 the program's own files gone, and the log says so, naming them. A new start in German: merging
 again asks about the two in German, "Dateien entfernen" lets the run go on, and a subtitle copied
 in during the German mux keeps the folder, said in German."""
-import hashlib
 import os
-import shutil
 import signal
-import subprocess
 
+import bluray_page
 import disc_mux_aside
+import disc_work_folder_user_files as user_files
 import e2elib
+from disc_work_folder_user_files import SUBTITLE, logged, sums, write, write_settings
 
 TEXTS = {
-    "eng_def": {"remove": "Remove files", "unnamed": "Use standard edition name",
-                "question": 'The work folder "{}" holds files that this program did not make there',
-                "kept": 'The work folder "{}" is kept: it holds files this program did not make there or that were '
-                        'changed after it made them: {}.'},
-    "ger_def": {"remove": "Dateien entfernen", "overwrite": "Datei überschreiben", "unnamed": "Standard-Editionsnamen verwenden",
-                "question": "Der Arbeitsordner „{}“ enthält Dateien, die dieses Programm dort nicht erstellt hat",
-                "kept": "Der Arbeitsordner „{}“ bleibt erhalten: Er enthält Dateien, die dieses Programm dort nicht "
-                        "erstellt hat oder die geändert wurden, nachdem es sie erstellt hat: {}."},
+    "eng_def": {"unnamed": "Use standard edition name"},
+    "ger_def": {"overwrite": "Datei überschreiben", "unnamed": "Standard-Editionsnamen verwenden"},
 }
-SUBTITLE = b"1\n00:00:00,500 --> 00:00:01,500\nMine\n"
+for language, texts in TEXTS.items():
+    texts.update(user_files.TEXTS[language])
 PLAYLISTS = ("00800", "00802")
 
 
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
 def write_config(s, tools, mkvtoolnix, language):
-    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\nLanguage={language}\n[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=0\n"
-                "SaveMKV2TempDir=0\nDeleteTempFolder=btTrue\n"
-                f"[eac3to]\nFolder={tools}\n[tsMuxeR]\nFolder={tools}\n[BD2mkv]\nBDEditMode=demMulti\n"
-                f"mplsIdentify_directly=0\nMinFreeSpace=0\n[MKVToolNix]\nFolder={mkvtoolnix}\n")
-
-
-def playlist_row(s, number):
-    return next((r for r in s.rows("VST_D2m_BD") if r["texts"][0].startswith(number)), None)
-
-
-def logged(s, text):
-    return any(p == "log" and t.endswith("> " + text) for p, t in e2elib.shown_texts(s))
+    write_settings(s, language, "SaveMKV2TempDir=0\nDeleteTempFolder=btTrue\n",
+                   f"[eac3to]\nFolder={tools}\n[tsMuxeR]\nFolder={tools}\n[BD2mkv]\nBDEditMode=demMulti\n"
+                   f"mplsIdentify_directly=0\nMinFreeSpace=0\n[MKVToolNix]\nFolder={mkvtoolnix}\n")
 
 
 def work_folder(target):
@@ -70,7 +43,7 @@ def merge(s, disc, target, language, work=None, users=()):
     s.wait(lambda: sorted(r["texts"][0][:5] for r in s.rows("VST_D2m_BD")) == sorted(PLAYLISTS),
            "the two playlists in the tree")
     for number in PLAYLISTS:
-        s.tick(playlist_row(s, number))
+        s.tick(bluray_page.playlist_row(s, number))
     s.click(s.wait_widget("SpB_D2m_BD_Multi", check=lambda w: w["enabled"]))
     if users:
         text = s.question("the question about the user's files").replace("\r\n", "\n")
@@ -97,14 +70,7 @@ def mux(s, program, language, during, overwrite=None):
 
 
 def test(s):
-    disc = os.path.join(s.files, "disc")
-    made = subprocess.run([os.environ["MORVANE_BDFIXTURE"], disc], capture_output=True, text=True, timeout=600)
-    assert made.returncode == 0, made.stderr
-    tools = os.path.join(s.root, "tools")
-    os.makedirs(tools)
-    for name in ("eac3to.exe", "tsMuxeR"):
-        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], os.path.join(tools, name))
-        os.chmod(os.path.join(tools, name), 0o755)
+    disc, tools = bluray_page.make_bluray(s)
     mkvtoolnix = disc_mux_aside.mkvtoolnix_that_waits(s)
     target = os.path.join(s.files, "out")
     os.makedirs(target)
@@ -122,7 +88,7 @@ def test(s):
         with open(chapters, "rb") as f:
             write(chapters, f.read() + b"<!-- the user's -->\n")
         write(os.path.join(work, "mine.srt"), SUBTITLE)
-        mine.update({name: digest(os.path.join(work, name)) for name in users})
+        mine.update({name: sums(work)[name] for name in users})
     mux(s, program, "eng_def", user_edits)
     s.wait(lambda: logged(s, TEXTS["eng_def"]["kept"].format(work, ", ".join(users))),
            "the log to say the folder is kept")
@@ -131,7 +97,7 @@ def test(s):
     mkvs = e2elib.made_files(target, ".mkv")
     assert len(mkvs) == 1 and '"recognized": true' in e2elib.run_tool(["mkvmerge", "-J", mkvs[0]]), mkvs
     assert sorted(os.listdir(work)) == sorted(users + [".morvane-work-folder"]), sorted(os.listdir(work))
-    assert {name: digest(os.path.join(work, name)) for name in users} == mine, "a file of the user's changed"
+    assert sums(work) == mine, "a file of the user's changed"
     s.close_window()
     s.wait_exit(program)
 
@@ -140,13 +106,7 @@ def test(s):
     program = s.start()
     merge(s, disc, target, "ger_def", work, users)
     mux(s, program, "ger_def", lambda: write(os.path.join(work, "mine.srt"), SUBTITLE), TEXTS["ger_def"]["overwrite"])
-    s.wait(lambda: logged(s, TEXTS["ger_def"]["kept"].format(work, "mine.srt")),
-           "the German log to say the folder is kept")
-    s.screenshot("ger-kept")
-    assert sorted(os.listdir(work)) == [".morvane-work-folder", "mine.srt"], sorted(os.listdir(work))
-    e2elib.expect_no_english_words(s, data=[s.root, work, "mine.srt"] + users)
-    s.close_window()
-    s.wait_exit(program)
+    user_files.kept_in_german(s, program, work, users)
 
 
 if __name__ == "__main__":

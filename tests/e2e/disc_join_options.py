@@ -7,11 +7,11 @@
   then the options file of the mux itself: the log gives the reason after "could not create
   MTX-options file", as the DVD page does."""
 import os
-import shutil
-import subprocess
 
+import bluray_page
 import dvd_page
 import e2elib
+from disc_work_folder_user_files import write_settings
 
 TEXTS = {
     "eng_def": {"cutting": "Cutting and Join", "join": "Could not create MTX-options-join file",
@@ -22,14 +22,6 @@ TEXTS = {
 }
 # The system's words for a folder where a file should be, in the window's language.
 IS_A_FOLDER = {"eng_def": "Is a directory", "ger_def": "Ist ein Ordner"}
-
-
-def write_config(s, language, extra):
-    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\nLanguage={language}\n[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=0\n"
-                f"SaveMKV2TempDir=0\n{extra}")
 
 
 def log_lines(s):
@@ -78,7 +70,8 @@ def test(s):
     tools = dvd_page.install_pgcdemux(s, streams)
     target = os.path.join(s.files, "out")
     work = os.path.join(target, "I1_T1")
-    write_config(s, "eng_def", f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
+    write_settings(s, "eng_def", "SaveMKV2TempDir=0\n",
+                   f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
     program = s.start()
     e2elib.start_disc_run(s, "DVD", video_ts, target)
     s.tick(s.wait(lambda: dvd_page.row(s, "Title 1"), "Title 1 in the tree"))
@@ -92,18 +85,11 @@ def test(s):
     s.wait_exit(program)
 
     # Blu-ray, German.
-    disc = os.path.join(s.files, "bd")
-    made = subprocess.run([os.environ["MORVANE_BDFIXTURE"], disc], capture_output=True, text=True, timeout=600)
-    assert made.returncode == 0, made.stderr
-    bdtools = os.path.join(s.root, "bdtools")
-    os.makedirs(bdtools)
-    for name in ("eac3to.exe", "tsMuxeR"):
-        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], os.path.join(bdtools, name))
-        os.chmod(os.path.join(bdtools, name), 0o755)
+    disc, bdtools = bluray_page.make_bluray(s, "bd")
     target = os.path.join(s.files, "bdout")
     os.makedirs(target)
-    write_config(s, "ger_def", f"[eac3to]\nFolder={bdtools}\n[tsMuxeR]\nFolder={bdtools}\n[BD2mkv]\n"
-                               "BDEditMode=demBatch\nmplsIdentify_directly=0\nMinFreeSpace=0\n")
+    write_settings(s, "ger_def", "SaveMKV2TempDir=0\n", f"[eac3to]\nFolder={bdtools}\n[tsMuxeR]\nFolder={bdtools}\n"
+                   "[BD2mkv]\nBDEditMode=demBatch\nmplsIdentify_directly=0\nMinFreeSpace=0\n")
     program = s.start()
     e2elib.start_disc_run(s, "BD", disc, target)
     row = lambda: next((r for r in s.rows("VST_D2m_BD") if r["texts"][0].startswith("00800")), None)

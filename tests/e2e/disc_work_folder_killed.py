@@ -23,11 +23,8 @@ FULL = "Auf dem Datenträger ist kein Platz mehr frei"
 
 
 def write_config(s, tools, language):
-    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\nLanguage={language}\n[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\n"
-                f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
+    user_files.write_settings(s, language, "",
+                              f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
 
 
 def demuxed(s):

@@ -71,14 +71,19 @@ class Gate:
         write(self.go, b"")
 
 
-def write_config(s, tools, mkvtoolnix, language):
+def write_settings(s, language, disc2mkv, rest):
+    """Morvane.ini of a disc road: the language, the disc pages' own settings (short titles with
+    few chapters count) and the rest (tool folders, the page's section)."""
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\nLanguage={language}\n[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\n"
-                "SaveMKV2TempDir=0\nDeleteTempFolder=btTrue\n"
-                f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n"
-                f"[MKVToolNix]\nFolder={mkvtoolnix}\n")
+        f.write(f"[Morvane]\nLanguage={language}\n[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\n{disc2mkv}{rest}")
+
+
+def write_config(s, tools, mkvtoolnix, language):
+    write_settings(s, language, "SaveMKV2TempDir=0\nDeleteTempFolder=btTrue\n",
+                   f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n"
+                   f"[MKVToolNix]\nFolder={mkvtoolnix}\n")
 
 
 def tick_title(s, language):
@@ -177,7 +182,14 @@ def test(s):
     s.answer(t["remove"])
     demux_with_subtitle(s, gate, work)
     mux(s, program, overwrite="Datei überschreiben")
-    s.wait(lambda: logged(s, t["kept"].format(work, "mine.srt")), "the German log to say the folder is kept")
+    kept_in_german(s, program, work, users)
+
+
+def kept_in_german(s, program, work, users):
+    """The German run that ended with the user's subtitle in the work folder: the log says in
+    German that the folder is kept for it; then the program is closed."""
+    s.wait(lambda: logged(s, TEXTS["ger_def"]["kept"].format(work, "mine.srt")),
+           "the German log to say the folder is kept")
     s.screenshot("ger-kept")
     assert sorted(os.listdir(work)) == [".morvane-work-folder", "mine.srt"], sorted(os.listdir(work))
     e2elib.expect_no_english_words(s, data=[s.root, work, "mine.srt"] + users)
