@@ -244,7 +244,12 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     const QStringList &outputs = run.Outputs;
     // The run's own files (of this worker, or of the work folder's record) go unasked.
     const TOwnFiles workFolderOwn = WorkFolderOwnFiles(run.WorkFolder);
-    const auto own = [&](const QString &file) { return (run.Made && run.Made->IsOwn(file)) || workFolderOwn.IsOwn(file); };
+    // A link is looked through: mkvmerge writes the file it names, and that is what was noted.
+    const auto own = [&](const QString &name) {
+        const QFileInfo info(name);
+        const QString file = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : name;
+        return (run.Made && run.Made->IsOwn(file)) || workFolderOwn.IsOwn(file);
+    };
     if (run.ConfirmReplace) {
         QStringList existing;
         for (const QString &file : outputs)

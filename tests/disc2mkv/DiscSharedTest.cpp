@@ -456,7 +456,8 @@ TEST_F(DiscShared, AFailedOrStoppedMuxLeavesTheUsersFileAsItWas)
 
 // A mux or join whose output is a symbolic link writes the file the link names, as mkvmerge
 // would through the link: over the file it names (after the question), or as that file when it
-// is not there yet; the link stays as it is, and nothing else is said.
+// is not there yet; the link stays as it is, nothing else is said, and the file is the run's own
+// for its next mux.
 TEST_F(DiscShared, AMuxOrJoinWhoseOutputIsALinkWritesTheFileItNames)
 {
     REQUIRE_FAKETOOL();
@@ -512,6 +513,14 @@ TEST_F(DiscShared, AMuxOrJoinWhoseOutputIsALinkWritesTheFileItNames)
             EXPECT_EQ(testsupport::readFile(file), "the new file");
             EXPECT_TRUE(QFileInfo(link).isSymLink());
             EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
+            // A worker's run asks once about the file there; the file it made through the link
+            // is its own, and its next run asks nothing.
+            TOwnFiles made;
+            run.Made = &made;
+            asked.clear();
+            EXPECT_TRUE(RunMkvMerge(run, code));
+            EXPECT_TRUE(RunMkvMerge(run, code));
+            EXPECT_EQ(asked, QList<QStringList>{{link}});
         }
     SetMTXPath(QString());
 }
