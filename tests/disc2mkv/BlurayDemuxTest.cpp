@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TDemuxPage : public IBD2mkvWorkerPage
@@ -226,6 +228,19 @@ protected:
         return p;
     }
 
+    // The batch mux over the marked playlists, run to its end; more(w) sets what a case changes.
+    bool RunBatchMux(const std::function<void(TBD2mkvThread &)> &more = {})
+    {
+        auto *w = new TBD2mkvThread(&page, disc.get());
+        w->Task = btt_EditMode;
+        w->Options.Bluray.BDEditMode = demBatch;
+        w->BatchTask = bmtMuxBatch;
+        w->Options.Disc.Save_mtxcfgFile = false;
+        if (more)
+            more(*w);
+        return RunToEnd(w, 120000);
+    }
+
     TBD2mkvThread *NewWorker(TBDThreadTask task, Tmpls_Data *p, TTrackEditTool tool)
     {
         auto *w = new TBD2mkvThread(&page, disc.get());
@@ -248,6 +263,15 @@ protected:
     do {                                                                                           \
         if (!Prepare())                                                                            \
             GTEST_SKIP() << "fake tool or media tools missing";                                    \
+    } while (0)
+
+// Prepared as for the batch mode.
+#define PREPARE_BATCH_OR_SKIP()                                                                    \
+    do {                                                                                           \
+        TBD2mkvSettings bd;                                                                        \
+        bd.BDEditMode = demBatch;                                                                  \
+        SetBD2mkvSettings(bd);                                                                     \
+        PREPARE_OR_SKIP();                                                                         \
     } while (0)
 
 } // namespace
@@ -555,10 +579,7 @@ TEST_F(BlurayDemux, OneClickGoesOnAfterAFailedIdentification)
 // and muxing by hand clears the mark without running mkvmerge.
 TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
 {
-    TBD2mkvSettings bd;
-    bd.BDEditMode = demBatch;
-    SetBD2mkvSettings(bd);
-    PREPARE_OR_SKIP();
+    PREPARE_BATCH_OR_SKIP();
     struct Case
     {
         const char *What;
@@ -580,14 +601,10 @@ TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
         gone->Checked = gone->BatchMark = true;
         gone->WorkFolder = disc->TargetFolder + "/gone";
 
-        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
-        w->Task = btt_EditMode;
-        w->Options.Bluray.BDEditMode = demBatch;
-        w->BatchTask = bmtMuxBatch;
-        w->Options.Disc.MuxMkFilesManually = c.ByHand;
-        w->Options.Disc.Save_mtxcfgFile = false;
-        w->Options.Disc.DeleteTempFolder = btTrue;
-        ASSERT_TRUE(RunToEnd(w, 120000));
+        ASSERT_TRUE(RunBatchMux([&c](TBD2mkvThread &w) {
+            w.Options.Disc.MuxMkFilesManually = c.ByHand;
+            w.Options.Disc.DeleteTempFolder = btTrue;
+        }));
         const std::string lines = page.Lines.join('\n').toStdString();
         EXPECT_EQ(page.Ends, QStringList{"batch"});
         EXPECT_TRUE(page.Logged(ltNoTargetFolder)) << lines;
@@ -611,10 +628,7 @@ TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
 // muxed, the run is no success, and the log says which file and why.
 TEST_F(BlurayDemux, AJobFileThatCannotBeWrittenFailsTheMuxWithItsReason)
 {
-    TBD2mkvSettings bd;
-    bd.BDEditMode = demBatch;
-    SetBD2mkvSettings(bd);
-    PREPARE_OR_SKIP();
+    PREPARE_BATCH_OR_SKIP();
     const struct
     {
         const char *file;
@@ -631,12 +645,7 @@ TEST_F(BlurayDemux, AJobFileThatCannotBeWrittenFailsTheMuxWithItsReason)
         ASSERT_TRUE(CutIntoKeptParts(*p, true));
         ASSERT_TRUE(QDir().mkdir(p->WorkFolder + "/" + c.file));
 
-        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
-        w->Task = btt_EditMode;
-        w->Options.Bluray.BDEditMode = demBatch;
-        w->BatchTask = bmtMuxBatch;
-        w->Options.Disc.Save_mtxcfgFile = false;
-        ASSERT_TRUE(RunToEnd(w, 120000));
+        ASSERT_TRUE(RunBatchMux());
         const std::string lines = page.Lines.join('\n').toStdString();
         EXPECT_EQ(page.Ends, QStringList{"batch"});
         EXPECT_FALSE(page.Last.Success);
@@ -654,10 +663,7 @@ TEST_F(BlurayDemux, AJobFileThatCannotBeWrittenFailsTheMuxWithItsReason)
 // mkvmerge runs; no leaves it byte for byte, the log says why and the playlist stays marked.
 TEST_F(BlurayDemux, BatchMuxAsksBeforeAPartReplacesAUsersFile)
 {
-    TBD2mkvSettings bd;
-    bd.BDEditMode = demBatch;
-    SetBD2mkvSettings(bd);
-    PREPARE_OR_SKIP();
+    PREPARE_BATCH_OR_SKIP();
     Tmpls_Data *p = Playlist();
     ASSERT_TRUE(p && p->CutJoin);
     TCutting_Join &cut = *p->CutJoin;
@@ -674,12 +680,7 @@ TEST_F(BlurayDemux, BatchMuxAsksBeforeAPartReplacesAUsersFile)
         page.ReplaceAnswer = yes;
         ASSERT_TRUE(testsupport::writeFile(part2, mine));
         p->Checked = p->BatchMark = true;
-        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
-        w->Task = btt_EditMode;
-        w->Options.Bluray.BDEditMode = demBatch;
-        w->BatchTask = bmtMuxBatch;
-        w->Options.Disc.Save_mtxcfgFile = false;
-        ASSERT_TRUE(RunToEnd(w, 120000));
+        ASSERT_TRUE(RunBatchMux());
         EXPECT_EQ(page.Asked, QList<QStringList>{{part2}});
         if (!yes) {
             EXPECT_EQ(testsupport::readFile(part2), mine);
