@@ -15,6 +15,7 @@ and the file takes its name only when mkvmerge ended well:
 Needs a small file system of its own (root); without one the road is skipped."""
 import glob
 import os
+import shutil
 import subprocess
 
 import dvd_page
@@ -41,6 +42,27 @@ def overwrite(s, target_mkv):
     text = s.question("the overwrite question").replace("\r\n", "\n")
     assert text == "The file already exists.\n" + target_mkv, text
     s.answer("Overwrite file")
+
+
+def mkvtoolnix_that_waits(s):
+    """MKVToolNix for the program: the real tools, mkvmerge behind a script that stops itself
+    before a mux (an options file with "--output") until the road lets it go on (SIGCONT)."""
+    folder = os.path.join(s.root, "mkvtoolnix")
+    os.makedirs(folder)
+    for tool in ("mkvextract", "mkvpropedit"):
+        os.symlink(shutil.which(tool), os.path.join(folder, tool))
+    script = os.path.join(folder, "mkvmerge")
+    with open(script, "w") as f:
+        f.write("#!/bin/sh\n"
+                "case \"$1\" in @*) if grep -q -- '\"--output\"' \"${1#@}\"; then kill -STOP $$; fi ;; esac\n"
+                f"exec {shutil.which('mkvmerge')} \"$@\"\n")
+    os.chmod(script, 0o755)
+    return folder
+
+
+def waiting_mkvmerge(program):
+    """The mkvmerge of the program's that the script holds (stopped); None while none waits."""
+    return next((p for p in e2elib.children_named(program.pid, "mkvmerge") if e2elib.process_state(p) == "T"), None)
 
 
 def held_mkvmerge(s, tool, program, folder):
