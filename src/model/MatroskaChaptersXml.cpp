@@ -561,6 +561,11 @@ public:
             GiveUID(f.atom);
             break;
         case fkTrack: Require(f, 0, "ChapterTrackNumber"); break;
+        case fkCommand:
+            // Neither has a default: mkvmerge stops on a command without one.
+            Require(f, cfTime, "ChapterProcessTime");
+            Require(f, cfData, "ChapterProcessData");
+            break;
         case fkDisplay:
             Require(f, dfString, "ChapterString");
             EndDisplay(f.display);
@@ -1020,9 +1025,13 @@ private:
             display->AddCountry(f.text);
             break;
         case dfIETF: {
-            const QString tag = f.text.trimmed();
-            if (!tag.isEmpty())
-                display->LanguagesIETF.append(tag);
+            const std::optional<QString> tag = MkvmergeLanguageTag(f.text);
+            if (!tag)
+                FailAt(f, BlankInLanguageTagText(FrameName(f), LineOf(f), f.text));
+            else if (tag->isEmpty())
+                FailAt(f, EmptyLanguageText(FrameName(f), LineOf(f)));
+            else
+                display->LanguagesIETF.append(*tag);
             break;
         }
         }

@@ -855,8 +855,8 @@ TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
     TMkChapters source;
     Read(source, Wrap(QStringLiteral(
         "<!--c--><ChapterAtom><ChapterUID>5</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>a&amp;b</ChapterString>"
-        "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand>"
-        "<ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
+        "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand><ChapterProcessTime>1"
+        "</ChapterProcessTime><ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
         "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom></ChapterAtom>")));
     const QString full = Written(source);
     for (qsizetype n = 0; n <= full.size(); ++n) {
@@ -1386,7 +1386,9 @@ TEST_F(ChaptersXml, CommentsArePlacedAndJoined)
         "<EditionEntry>\n"
         "<!--A-->\n<!--B-->\n<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>"
         "<ChapterTrack><!--T--><ChapterTrackNumber>1</ChapterTrackNumber><ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack>"
-        "<!--P--><ChapterProcess><!--C1--><ChapterProcessCommand/><ChapterProcessCommand/></ChapterProcess>"
+        "<!--P--><ChapterProcess><!--C1--><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime><ChapterProcessData>"
+        "</ChapterProcessData></ChapterProcessCommand><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
+        "<ChapterProcessData></ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
         "<!--N--><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
         "</ChapterAtom>\n"
         "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
@@ -1542,7 +1544,8 @@ TEST_F(ChaptersXml, EditionDurationFromTheLastTopLevelEnd)
 }
 
 // The codec and time as written; the binary values as hex digits, whatever their form (each
-// form against mkvmerge: XmlBinaryPeerTest).
+// form against mkvmerge: XmlBinaryPeerTest). A command without its time or its data is refused
+// (mkvmerge stops on it), never given a value of ours.
 TEST_F(ChaptersXml, ProcessesAreRead)
 {
     TMkChapters tree;
@@ -1551,15 +1554,40 @@ TEST_F(ChaptersXml, ProcessesAreRead)
         "<ChapterProcessPrivate format=\"hex\">0x0A 0b</ChapterProcessPrivate>"
         "<ChapterProcessCommand><ChapterProcessTime>9</ChapterProcessTime>"
         "<ChapterProcessData format=\"hex\">0A0B</ChapterProcessData></ChapterProcessCommand>"
-        "<ChapterProcessCommand><ChapterProcessData format=\"ascii\">AB</ChapterProcessData></ChapterProcessCommand>"
-        "</ChapterProcess></ChapterAtom>")));
+        "<ChapterProcessCommand ChapterProcessTime=\"1\"><ChapterProcessData format=\"ascii\">AB</ChapterProcessData>"
+        "</ChapterProcessCommand></ChapterProcess></ChapterAtom>")));
     const TChapterProcess *p = AtomAt(tree, {0, 0})->Processes.At(0);
     EXPECT_EQ(p->CodecID, QStringLiteral("7"));
     EXPECT_EQ(p->PrivateData, QStringLiteral("0A0b"));
     EXPECT_EQ(p->Commands.At(0)->Time, QStringLiteral("9"));
     EXPECT_EQ(p->Commands.At(0)->Data, QStringLiteral("0a0b"));
-    EXPECT_EQ(p->Commands.At(1)->Time, QStringLiteral("2"));
+    EXPECT_EQ(p->Commands.At(1)->Time, QStringLiteral("1"));
     EXPECT_EQ(p->Commands.At(1)->Data, QStringLiteral("4142"));
+
+    const struct
+    {
+        const char *command;
+        const char *missing;
+    } missing[] = {
+        {"<ChapterProcessData>AA==</ChapterProcessData>", "ChapterProcessTime"},
+        {"<ChapterProcessTime>1</ChapterProcessTime>", "ChapterProcessData"},
+        {"<EBMLVoid/>", "ChapterProcessTime"},
+    };
+    for (const auto &m : missing) {
+        SCOPED_TRACE(m.command);
+        QString error;
+        TMkChapters refused;
+        EXPECT_FALSE(LoadChaptersXmlText(refused, QStringLiteral("<Chapters>\n<EditionEntry>\n<ChapterAtom><ChapterTimeStart>1s"
+                                                                 "</ChapterTimeStart><ChapterProcess>\n<ChapterProcessCommand>%1"
+                                                                 "</ChapterProcessCommand></ChapterProcess></ChapterAtom>\n"
+                                                                 "</EditionEntry>\n</Chapters>")
+                                                      .arg(QLatin1String(m.command)),
+                                         error));
+        EXPECT_EQ(error, QStringLiteral("<ChapterProcessCommand> in line 4 holds no <%1>, which mkvmerge requires there; "
+                                        "mkvmerge refuses such a file.")
+                             .arg(QLatin1String(m.missing)));
+        EXPECT_EQ(refused.Count(), 0);
+    }
 }
 
 TEST_F(ChaptersXml, TracksWithoutUIDsAreNotWritten)

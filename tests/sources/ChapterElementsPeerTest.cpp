@@ -151,6 +151,7 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
         QByteArray xml;
         const char *refused; // how every route's refusal begins; nullptr: read
         const char *note;    // how the load's note begins, when read
+        bool aborts = false; // mkvmerge stops on it without a message of its own
     } cases[] = {
         {"plain", ChaptersWith("", "", "", ""), nullptr, nullptr},
         {"unknown beneath Chapters", ChaptersWith("<Foo/>", "", "", ""),
@@ -224,6 +225,13 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
         {"a chapter without a start",
          ChaptersWith("<EditionEntry><ChapterAtom><ChapterUID>9</ChapterUID></ChapterAtom></EditionEntry>", "", "", ""),
          "<ChapterAtom> in line 3 holds no <ChapterTimeStart>", nullptr},
+        {"a process command without a time",
+         ChaptersWith("", "", "<ChapterProcess><ChapterProcessCommand><ChapterProcessData>00</ChapterProcessData>"
+                              "</ChapterProcessCommand></ChapterProcess>", ""),
+         "<ChapterProcessCommand> in line 7 holds no <ChapterProcessTime>", nullptr, true},
+        {"a process command without data",
+         ChaptersWith("", "", "<ChapterProcess><ChapterProcessCommand ChapterProcessTime=\"1\"/></ChapterProcess>", ""),
+         "<ChapterProcessCommand> in line 7 holds no <ChapterProcessData>", nullptr, true},
         // Taken several times, or as padding anywhere.
         {"lists and padding",
          ChaptersWith("<EBMLVoid/>", "<EBMLVoid/>", "<EBMLVoid/><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
@@ -242,7 +250,8 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
         const QString file = dir + "/c.xml";
         ASSERT_TRUE(writeFile(file, c.xml));
         QByteArray out;
-        EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file, srt}, &out), c.refused ? 2 : 0)
+        EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file, srt}, &out),
+                  c.aborts ? -1 : c.refused ? 2 : 0)
             << out.toStdString();
         TElementsRead first;
         for (const TElementsRoute &route : kElementsRoutes) {
@@ -342,6 +351,21 @@ TEST(ChapterElementsPeer, LegacyLanguagesAndCountriesAsMkvmergeReadsThem)
         {legacy("ger", " de"), "ChapterCountry"},
         {legacy("ger", "419"), "ChapterCountry"},
         {legacy("ger", "abc"), "ChapterCountry"},
+        // A country is looked up as one, also right after a language of the same letters.
+        {legacy("fre", "fre"), "ChapterCountry"},
+        {legacy("ger\n", ""), "ChapterLanguage"},
+        {legacy("", "de\n"), "ChapterCountry"},
+        // A tag may end in one line end; no other blank, tab or line end around it.
+        {legacy("", "", "de\n"), nullptr},
+        {legacy("", "", "de-CH\n,fr"), nullptr},
+        {legacy("", "", " de"), "ChapLanguageIETF"},
+        {legacy("", "", "de\t"), "ChapLanguageIETF"},
+        {legacy("", "", "\nde"), "ChapLanguageIETF"},
+        {legacy("", "", "\nde\n"), "ChapLanguageIETF"},
+        {legacy("", "", "de\n\n"), "ChapLanguageIETF"},
+        {legacy("", "", "de \n"), "ChapLanguageIETF"},
+        {"<ChapLanguageIETF></ChapLanguageIETF>", "ChapLanguageIETF"},
+        {"<ChapLanguageIETF>\n</ChapLanguageIETF>", "ChapLanguageIETF"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.display.toStdString());
