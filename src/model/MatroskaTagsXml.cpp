@@ -145,12 +145,13 @@ public:
     // attribute: the child is an attribute of the parent, which mkvmerge reads as a child element.
     bool Take(QStringView name, qint64 line, TTagsChild &kind, QString &refusal, bool attribute = false)
     {
+        // The padding first: files hold millions of it.
+        if (IsXmlVoidElement(name)) {
+            kind = tcVoid;
+            return true;
+        }
         const QStringView shortName = ShortTagsName(name);
         if (!KindOf(shortName, kind)) {
-            if (IsXmlVoidElement(name)) {
-                kind = tcVoid;
-                return true;
-            }
             refusal = m_parent == tpSimple && name == QLatin1String("TagDefaultBogus")
                           ? OwnText(QStringLiteral("<%1> in line %2 is an element mkvmerge takes but the tags editor "
                                                    "cannot keep; the file is not read, so that a save loses nothing."))
@@ -643,10 +644,13 @@ private:
         while (Next(QXmlStreamReader::StartElement)) {
             if (!place.Take(m_xml.qualifiedName(), m_xml.lineNumber(), kind, m_refusal))
                 return Fail();
-            m_child = {m_xml.qualifiedName().toString(), m_xml.lineNumber(), false, QString(), m_xml.attributes()};
-            if (kind != tcVoid)
+            if (kind != tcVoid) {
+                m_child = {m_xml.qualifiedName().toString(), m_xml.lineNumber(), false, QString(), m_xml.attributes()};
                 return true;
-            if (!Skip())
+            }
+            // Padding, in millions in some files: passed over without a copy of its name.
+            QString ignored;
+            if (!Text(ignored))
                 return false;
         }
         return false;

@@ -497,14 +497,32 @@ TEST_F(ChaptersXml, NotChaptersXmlIsInvalidUnlessTheCheckIsSkipped)
     Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     ASSERT_EQ(tree.Count(), 1);
 
+    // Another root is no chapters file; a Chapters root without an edition gives no chapters,
+    // and the reading says why: what mkvmerge refuses in it, or that it holds no edition.
+    const struct
+    {
+        const char *xml;
+        const char *error;
+    } others[] = {
+        {"<Tags><EditionEntry/></Tags>", "invalid"},
+        {"<Chapters><Other/></Chapters>", "<Other> in line 1 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"<Chapters>\n<EBMLVoid/></Chapters>", "<Chapters> in line 1 holds no <EditionEntry>; the file holds no chapters."},
+    };
+    for (const auto &o : others) {
+        SCOPED_TRACE(o.xml);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromUtf8(o.xml)));
+        EXPECT_FALSE(IsChaptersXml(doc));
+        QString error;
+        LoadChaptersXml(tree, error, QString(), false, std::make_unique<QDomDocument>(doc));
+        EXPECT_EQ(error, QLatin1String(o.error));
+        EXPECT_EQ(tree.Count(), 1); // untouched
+        EXPECT_FALSE(tree.Loading);
+    }
+
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(noEdition));
-    EXPECT_FALSE(IsChaptersXml(doc));
     QString error;
-    LoadChaptersXml(tree, error, QString(), false, std::make_unique<QDomDocument>(doc));
-    EXPECT_EQ(error, QStringLiteral("invalid"));
-    EXPECT_EQ(tree.Count(), 1); // untouched
-    EXPECT_FALSE(tree.Loading);
 
     // Skipping the check: an element mkvmerge refuses beneath the root is refused all the same,
     // never read as an edition.
@@ -544,6 +562,8 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
         const char *name;
         QByteArray bytes;
         bool quick;
+        // A Chapters root without an edition: read whole, said why it gives no chapters.
+        const char *noEdition = nullptr;
     } cases[] = {
         {"minimal", minimal, true},
         {"as written", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n"
@@ -553,8 +573,12 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
          true},
         {"public id", "<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd'><Chapters><EditionEntry/></Chapters>", true},
         {"edition later", "<Chapters><Other/><EditionEntry/></Chapters>", true},
-        {"no edition", "<Chapters><Other/></Chapters>", false},
-        {"edition deeper", "<Chapters><Other><EditionEntry/></Other></Chapters>", false},
+        {"no edition", "<Chapters><Other/></Chapters>", false,
+         "<Other> in line 1 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"edition deeper", "<Chapters><Other><EditionEntry/></Other></Chapters>", false,
+         "<Other> in line 1 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"padding only", "<Chapters><EBMLVoid/></Chapters>", false,
+         "<Chapters> in line 1 holds no <EditionEntry>; the file holds no chapters."},
         {"other root", "<Tags><EditionEntry/></Tags>", false},
         {"unclosed", "<Chapters><EditionEntry>", false},
         {"text after root", minimal + "x", false},
@@ -582,7 +606,9 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
         EXPECT_EQ(quick, c.quick);
         TMkChapters read;
         QString failure;
-        EXPECT_EQ(ReadPlainChaptersXml(c.bytes, read, failure), quick);
+        EXPECT_EQ(ReadPlainChaptersXml(c.bytes, read, failure), quick || c.noEdition);
+        if (c.noEdition)
+            EXPECT_EQ(failure, QLatin1String(c.noEdition));
         // The document route; the big fixtures are plainly well-formed chapters, only their
         // shape decides.
         QString shapeError;

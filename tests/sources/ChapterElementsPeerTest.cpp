@@ -437,6 +437,51 @@ TEST(ChapterElementsPeer, APrefixedRootIsNoChaptersFileOnAnyRoute)
     }
 }
 
+// A Chapters root without an edition: mkvmerge takes the file and makes no chapters of it; every
+// route says that it holds none and why, or what mkvmerge refuses in it.
+TEST(ChapterElementsPeer, AChaptersRootWithoutAnEditionSaysItHoldsNoChapters)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("elements"));
+    const QString srt = dir + "/sub.srt";
+    ASSERT_TRUE(writeFile(srt, "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    const struct
+    {
+        QByteArray inside;
+        const char *says;
+        bool peerReads;
+    } cases[] = {
+        {"", "<Chapters> in line 2 holds no <EditionEntry>; the file holds no chapters.", true},
+        {"<EBMLVoid/>\n<EBMLVoid/>", "<Chapters> in line 2 holds no <EditionEntry>; the file holds no chapters.", true},
+        {"<Foo/>", "<Foo> in line 3 is no valid child element of <Chapters>; mkvmerge refuses such a file.", false},
+    };
+    const QString file = dir + "/c.xml";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.inside.toStdString());
+        ASSERT_TRUE(writeFile(file, "<?xml version=\"1.0\"?>\n<Chapters>\n" + c.inside + "\n</Chapters>\n"));
+        QByteArray out;
+        QFile::remove(dir + "/c.mks");
+        ASSERT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file, srt}, &out), c.peerReads ? 0 : 2)
+            << out.toStdString();
+        if (c.peerReads) {
+            ASSERT_EQ(runTool("mkvextract", {dir + "/c.mks", "chapters", "-"}, &out), 0);
+            EXPECT_FALSE(out.contains("<EditionEntry")) << out.toStdString();
+        }
+        for (const TElementsRoute &route : kElementsRoutes) {
+            SCOPED_TRACE(route.name);
+            const TElementsRead read = route.read(file);
+            EXPECT_TRUE(read.tree.isEmpty());
+            // The text routes read without the kind check: no edition, an empty tree.
+            const bool text = QByteArray(route.name) == "text" || QByteArray(route.name) == "stream";
+            if (text && c.peerReads)
+                EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+            else
+                EXPECT_TRUE(read.error.endsWith(QLatin1String(c.says))) << read.error.toStdString();
+        }
+    }
+}
+
 } // namespace
 
 namespace {
