@@ -429,27 +429,26 @@ struct TMatroska_Parser::TReader
     }
 
     // Strings end at their first zero byte (the rest is padding).
-    QString ReadText(const TEbmlElement &e)
+    QByteArrayView TextBytes(const TEbmlElement &e)
     {
         CheckValueSize(e);
         if (e.Size == 0)
-            return QString();
+            return {};
         const char *bytes = reinterpret_cast<const char *>(ValueBytes(e));
         const void *zero = std::memchr(bytes, 0, size_t(e.Size));
-        return QString::fromUtf8(bytes, zero ? static_cast<const char *>(zero) - bytes : e.Size);
+        return QByteArrayView(bytes, zero ? static_cast<const char *>(zero) - bytes : e.Size);
     }
+
+    QString ReadText(const TEbmlElement &e) { return QString::fromUtf8(TextBytes(e)); }
 
     // The texts of chapters and tags are UTF-8: a byte that is no UTF-8 refuses the file, as the
     // same text does in the XML mkvextract writes of it.
     QString ReadUtf8(const TEbmlElement &e)
     {
-        CheckValueSize(e);
-        if (e.Size == 0)
-            return QString();
-        const char *bytes = reinterpret_cast<const char *>(ValueBytes(e));
-        const void *zero = std::memchr(bytes, 0, size_t(e.Size));
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8(QByteArrayView(bytes, zero ? static_cast<const char *>(zero) - bytes : e.Size));
+        // A byte-order mark at the start is a character of the text, as QString::fromUtf8 reads it.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString text = utf8(TextBytes(e));
         if (utf8.hasError())
             Fail(OwnText(QStringLiteral("The %1 holds a byte that is no character of UTF-8, the encoding of the texts "
                                         "of Matroska; the file is not read."))

@@ -208,6 +208,8 @@ TEST(MatroskaReadersAgree, OddShapesGiveOneAnswerAsMkvextractShowsThem)
         {"a process command without data",
          Master("Chapters", {Edition(11, {Atom(101, 0, "A", {Master("ChapProcess", {Master("ChapProcessCommand", {UInt("ChapProcessTime", 1)})})})})}),
          "The ChapProcessCommand element (0x6911) at position", nullptr, 0},
+        {"a chapter name beginning with a byte-order mark", Master("Chapters", {Edition(11, {Atom(101, 0, "\xEF\xBB\xBFN")})}),
+         nullptr, nullptr, 0},
         {"a chapter name that is no UTF-8", Master("Chapters", {Edition(11, {Atom(101, 0, "A\xFF" "B")})}),
          "The ChapString element (0x85) at position", nullptr, 0},
         {"a tag value that is no UTF-8", Master("Tags", {Tag({Simple("A", "x\xC3")})}),
