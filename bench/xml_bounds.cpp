@@ -10,8 +10,9 @@
 // byte characters half the limit and one, read), a UTF-16 document hidden behind UTF-16 with
 // an element of 50,000 attributes, refused for its U+0000; and elements in bulk where mkvmerge
 // refuses them (unknown ones beneath Chapters) or takes them (empty editions); millions of padding
-// elements in a Chapters root without an edition (no chapters file: no document built to tell),
-// and in a tags file whose end tag is wrong (said by the stream, no document built to say it).
+// elements in a Chapters root without an edition and in an edition without a chapter (said by
+// the quick pass alone), and in a tags file whose end tag is wrong (said by the stream, no
+// document built to say it), with mkvmerge's CPU time beside them.
 #include "BenchChild.h"
 #include "BenchSmoke.h"
 #include "base/XmlGuard.h"
