@@ -690,9 +690,8 @@ void RunFolderSweepHook(const QString &folder)
 }
 
 // Every name in folder that the writer could have given a temporary file.
-void ListLeftovers(const QString &folder, TFolderLeftovers &found)
+void ListLeftoverNames(const QString &folder, TFolderLeftovers &found)
 {
-    RunFolderSweepHook(folder);
     const qsizetype tail = qsizetype(sizeof kTempTail - 1);
     // Compared by hand: a name filter would read brackets in the file's name as a pattern.
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
@@ -704,6 +703,18 @@ void ListLeftovers(const QString &folder, TFolderLeftovers &found)
             continue;
         found.ByPrefix[name.left(random)].append(name);
     }
+}
+
+void ListLeftovers(const QString &folder, TFolderLeftovers &found)
+{
+    RunFolderSweepHook(folder);
+    ListLeftoverNames(folder, found);
+}
+
+// A save's leftover of this program, not a file of the user's that only looks like one.
+bool IsOwnLeftover(const QByteArray &path, struct stat &st)
+{
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
 } // namespace
@@ -741,8 +752,7 @@ int RemoveStaleSaveFiles(const QString &fileName)
     for (const QString &name : std::as_const(*mine)) {
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || st.st_nlink != 1)
+        if (!IsOwnLeftover(path, st))
             continue;
         if (st.st_mtime > before)
             fresh.append(name); // a later save of the file looks again
@@ -754,6 +764,22 @@ int RemoveStaleSaveFiles(const QString &fileName)
     else
         *mine = fresh;
     return removed;
+}
+
+QStringList SaveLeftoversOf(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString prefix = SaveTempPrefix(fileName);
+    TFolderLeftovers found;
+    ListLeftoverNames(info.path(), found);
+    QStringList leftovers;
+    const QDir dir(info.path());
+    for (const QString &name : found.ByPrefix.value(prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1))) {
+        struct stat st {};
+        if (IsOwnLeftover(QFile::encodeName(dir.filePath(name)), st))
+            leftovers << dir.filePath(name);
+    }
+    return leftovers;
 }
 
 bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText, const TSaveOver &over)

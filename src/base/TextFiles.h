@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <QStringEncoder>
 #include <QStringView>
@@ -151,6 +152,12 @@ QString MakeSaveTempFile(const QString &fileName, QString &errorText);
 // folder (a split into parts) cost the square of their number. A leftover made after that look
 // (another process killed while this one runs) waits for a later run. Safe from any thread.
 int RemoveStaleSaveFiles(const QString &fileName);
+
+// The leftovers RemoveStaleSaveFiles would remove beside fileName (regular files of this user
+// with one link, named SaveTempPrefix(fileName) plus six letters or digits), whatever their age:
+// for a caller that must not leave what a killed save of its file held (the passwords of the
+// settings file). The folder is looked through at each call.
+QStringList SaveLeftoversOf(const QString &fileName);
 
 // Tests only: runs between the last write of a save and its commit (the rename over the old
 // file), with the file's name; an empty function ends it.
