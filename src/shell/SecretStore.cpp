@@ -106,8 +106,8 @@ private:
                 app,
                 [] {
                     SetStatusText(StatusColorWarning,
-                                  OwnText(QStringLiteral("The session bus has ended: the secret service is gone. "
-                                                         "Passwords are not stored in it until it is back.")),
+                                  OwnText(QStringLiteral("The session bus has ended, and with it the connection to "
+                                                         "the secret service: this run stores no more passwords in it.")),
                                   true);
                 },
                 Qt::QueuedConnection);

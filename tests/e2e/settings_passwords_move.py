@@ -73,6 +73,26 @@ class SecretService:
         s.wait(self.takes, "the secret service on the road's bus to take a secret")
         subprocess.run(["secret-tool", "clear", "server", "MorvaneProbe"], env=self.env, capture_output=True)
 
+    def restart(self, s):
+        """The bus and the keyring end, and come back on the same address (a restart of the bus);
+        the tools reach the new one (an address without the old bus's guid)."""
+        for p in [p for p in s.procs if p.args and p.args[0] in ("gnome-keyring-daemon", "dbus-daemon")]:
+            p.terminate()
+            p.wait()
+            s.procs.remove(p)
+        s.wait(lambda: not self.owned(), "the session bus to end")
+        self.address = self.address.split(",guid=")[0]
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        log = open(os.path.join(s.root, "secret-service-again.log"), "w")
+        s.procs.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address={self.address}"],
+                                        env=self.env, stdout=log, stderr=log))
+        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                   stdin=subprocess.PIPE, env=self.env, stdout=log, stderr=log)
+        s.procs.append(keyring)
+        keyring.stdin.write(b"keyring password")
+        keyring.stdin.close()
+        s.wait(self.takes, "the secret service on the bus started again to take a secret")
+
     def takes(self):
         """The service stores a secret and gives it back (its collection is made and unlocked)."""
         if not self.owned():
