@@ -347,25 +347,14 @@ TEST(TagsProfiles, AnotherProgramsOrderStaysAndOddFilesAreNamed)
     const QString dir = makeTempDir(QStringLiteral("profiles"));
     for (const char *name : {"A", "B", "C"})
         writeProfile(dir, name, "TITLE");
-    writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml
-B.xml
-C.xml
-");
+    writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nB.xml\nC.xml\n");
     {
         TMatroskaTagsProfiles store(dir);
         store.MoveProfile(2, 0);
         writeProfile(dir, "N", "TITLE");
-        writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml
-N.xml
-B.xml
-C.xml
-");
+        writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nN.xml\nB.xml\nC.xml\n");
     }
-    EXPECT_EQ(orderFile(dir), "C.xml
-A.xml
-N.xml
-B.xml
-");
+    EXPECT_EQ(orderFile(dir), "C.xml\nA.xml\nN.xml\nB.xml\n");
 
     for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
         SCOPED_TRACE(odd.name);
