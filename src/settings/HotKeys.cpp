@@ -142,7 +142,7 @@ bool THotKeys::LoadHotkeys()
 {
     m_error.clear();
     StoreJson document;
-    if (!ReadStoreFile(m_fileName, document, m_loadError)) {
+    if (!ReadStoreFile(m_fileName, document, m_loadError, &m_notJson)) {
         m_error = m_loadError.Text();
         return false;
     }

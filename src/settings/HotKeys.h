@@ -78,6 +78,9 @@ public:
     QString UnreadableCopyName() const;
     // After the save that kept the unreadable file: what became of it (empty otherwise).
     const QString &HotkeysNotice() const { return m_notice; }
+    // The file read at start holds no JSON: the first save keeps it under UnreadableCopyName. One
+    // that could not be read at all (a pipe, a device, a loop of links) is never written.
+    bool HotkeysReadNotJson() const { return m_notJson; }
 
     // The default document as the program writes it.
     static QByteArray DefaultHotkeysText();
@@ -99,5 +102,6 @@ private:
     QString m_error;
     TLangText m_loadError; // of the last LoadHotkeys
     TLangText m_readError;
+    bool m_notJson = false; // of the last LoadHotkeys
     QString m_notice;
 };

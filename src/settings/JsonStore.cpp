@@ -101,9 +101,11 @@ const TJsonStoreForm &StoreJsonForm()
     return form;
 }
 
-bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error)
+bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error, bool *notJson)
 {
     error = TLangText();
+    if (notJson)
+        *notJson = false;
     TStoreFileBytes file;
     QString readError;
     if (!ReadStoreFileBytes(fileName, file, readError)) {
@@ -116,6 +118,8 @@ bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &erro
     }
     TLangText parseError;
     if (!ParseStoreJson(DecodeTextBytes(file.Bytes), document, parseError)) {
+        if (notJson)
+            *notJson = true;
         error = TLangText::Own(QStringLiteral("\"%1\" cannot be read: %2")).Arg(fileName).Arg(parseError);
         return false;
     }

@@ -24,7 +24,8 @@ bool ParseStoreJson(const QString &text, StoreJson &document, TLangText &error);
 // file is an error here). The TLangText form keeps the message so that it can be shown in a
 // language chosen later (the stores are read before the settings).
 bool ReadStoreFile(const QString &fileName, StoreJson &document, QString &errorText);
-bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error);
+// notJson: set when the file was read but holds no JSON (a file that a save keeps aside).
+bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error, bool *notJson = nullptr);
 
 // The stores' text form for SaveJsonStoreChanges.
 const TJsonStoreForm &StoreJsonForm();

@@ -84,8 +84,13 @@ class SecretService:
         self.address = self.address.split(",guid=")[0]
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         log = open(os.path.join(s.root, "secret-service-again.log"), "w")
-        s.procs.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address={self.address}"],
-                                        env=self.env, stdout=log, stderr=log))
+        # The address it prints says the bus listens: the keyring must not come before it.
+        r, w = os.pipe()
+        s.procs.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address={self.address}",
+                                         f"--print-address={w}"], pass_fds=(w,), env=self.env, stdout=log, stderr=log))
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            assert f.readline().strip(), "the session bus started again gave no address"
         keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
                                    stdin=subprocess.PIPE, env=self.env, stdout=log, stderr=log)
         s.procs.append(keyring)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -579,31 +580,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TDiskFaultCase> &info) { return std::string(info.param.name); });
 
 // An unreadable key bindings file is told once at start; the close that writes the bindings
-// tells where the file went.
+// tells where the file went. A pipe in its place is named as one at start, with no word of a
+// copy kept aside (none is made), and the close says the bindings were not saved, why, and leaves
+// the pipe.
 TEST_F(SettingsTest, AnUnreadableKeyBindingsFileIsToldAtStartAndKeptAtTheFirstWrite)
 {
-    const QString path = folder + "Hotkeys.mvh";
-    testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : ");
-    THotKeys store(path);
-    HotKeysStore = &store;
-    FakeWindow *w = nullptr;
-    auto s = make(w);
-    QString error;
-    s->LoadSettings(error);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().contains(store.HotkeysReadError())) << dialogs.messages.first().toStdString();
-    EXPECT_TRUE(dialogs.messages.first().contains(path + ".unreadable"));
-    s->SaveSettings(); // nothing changed: the file stays and nothing is told
-    EXPECT_EQ(dialogs.messages.size(), 1);
-    store.SetGlobalHotkey(0, 'O', ssCtrl);
-    s->SaveSettings();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages.last().contains(path + ".unreadable")) << dialogs.messages.last().toStdString();
-    EXPECT_EQ(s->LastSaveError(), QString());
-    EXPECT_EQ(testsupport::readFile(path + ".unreadable"), "{ \"Morvane Hotkeys\" : ");
-    s->SaveSettings();
-    EXPECT_EQ(dialogs.messages.size(), 2);
-    HotKeysStore = nullptr;
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "no JSON");
+        dialogs.messages.clear();
+        const QString path = folder + (pipe ? "pipe/Hotkeys.mvh" : "Hotkeys.mvh");
+        if (pipe) {
+            ASSERT_TRUE(QDir().mkpath(folder + "pipe"));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : ");
+        }
+        THotKeys store(path);
+        HotKeysStore = &store;
+        FakeWindow *w = nullptr;
+        auto s = make(w);
+        QString error;
+        s->LoadSettings(error);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().contains(store.HotkeysReadError())) << dialogs.messages.first().toStdString();
+        EXPECT_EQ(dialogs.messages.first().contains(path + ".unreadable"), !pipe) << dialogs.messages.first().toStdString();
+        s->SaveSettings(); // nothing changed: the file stays and nothing is told
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        store.SetGlobalHotkey(0, 'O', ssCtrl);
+        s->SaveSettings();
+        if (pipe) {
+            EXPECT_TRUE(s->LastSaveError().contains("no regular file")) << s->LastSaveError().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(path + ".unreadable"));
+            EXPECT_FALSE(QFileInfo(path).isFile());
+            HotKeysStore = nullptr;
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_TRUE(dialogs.messages.last().contains(path + ".unreadable")) << dialogs.messages.last().toStdString();
+        EXPECT_EQ(s->LastSaveError(), QString());
+        EXPECT_EQ(testsupport::readFile(path + ".unreadable"), "{ \"Morvane Hotkeys\" : ");
+        s->SaveSettings();
+        EXPECT_EQ(dialogs.messages.size(), 2);
+        HotKeysStore = nullptr;
+    }
 }
 
 // The notice of a broken key-binding file says in the user's language where the file is broken
