@@ -19,33 +19,42 @@ bool StorePathMissing(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
-bool ReadStoreFileBytes(const QString &path, TStoreFileBytes &file, QString &errorText)
+bool ReadStoreFileBytes(const QString &path, TStoreFileBytes &file, TLangText &error)
 {
     file = TStoreFileBytes();
+    error = TLangText();
     if (StorePathMissing(path))
         return true;
     // Only a regular file, and at most what such a file can be: a pipe would block the start and a
     // link to a device would be read until the memory runs out.
     QFile f;
-    if (!OpenRegularFile(f, path, errorText))
+    if (!OpenRegularFile(f, path, error))
         return false;
-    const QString tooLarge = OwnText(QStringLiteral("\"%1\" is too large for a settings file.")).arg(path);
+    const TLangText tooLarge = TLangText::Own(QStringLiteral("\"%1\" is too large for a settings file.")).Arg(path);
     if (f.size() > MaxStoreFileBytes) {
-        errorText = tooLarge;
+        error = tooLarge;
         return false;
     }
     file.Identity = FileIdentityOf(int(f.handle()));
     file.Bytes = f.read(MaxStoreFileBytes + 1);
     if (file.Bytes.size() > MaxStoreFileBytes) {
-        errorText = tooLarge;
+        error = tooLarge;
         return false;
     }
     if (f.error() != QFileDevice::NoError) {
-        errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(path, SystemErrorText(f.errorString()));
+        error = TLangText::Own(QStringLiteral("Cannot read \"%1\": %2")).Arg(path).Arg(SystemErrorText(f.errorString()));
         return false;
     }
     file.Exists = true;
     return true;
+}
+
+bool ReadStoreFileBytes(const QString &path, TStoreFileBytes &file, QString &errorText)
+{
+    TLangText error;
+    const bool read = ReadStoreFileBytes(path, file, error);
+    errorText = error.Text();
+    return read;
 }
 
 bool SaveMergedStoreFile(const QString &path, const TStoreMerge &merge, QString &errorText)

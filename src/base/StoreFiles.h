@@ -6,6 +6,7 @@
 // takes the file's place only while the file is still the one the save read; another
 // program's save in between gives another reading and another merge.
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,6 +36,9 @@ bool StorePathMissing(const QString &path);
 // socket (refused without waiting), a loop of links, a file larger than MaxStoreFileBytes: false with the
 // reason, naming the file, in errorText.
 bool ReadStoreFileBytes(const QString &path, TStoreFileBytes &file, QString &errorText);
+// The same with the reason as a text made again in the language of each moment (the key bindings
+// are read before the settings name the language).
+bool ReadStoreFileBytes(const QString &path, TStoreFileBytes &file, TLangText &error);
 
 // Makes the new bytes of the file from the file as it is now; false with errorText stops the save.
 using TStoreMerge = std::function<bool(const TStoreFileBytes &now, QByteArray &bytes, QString &errorText)>;

@@ -112,13 +112,15 @@ QString TooLargeText(const QString &fileName)
         .arg(fileName);
 }
 
-QString SpecialFileText(const QString &fileName, mode_t mode)
+TLangText SpecialFileLangText(const QString &fileName, mode_t mode)
 {
-    return S_ISDIR(mode) ? OwnText(QStringLiteral("\"%1\" is a folder, not a file.")).arg(fileName)
-                         : OwnText(QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is "
-                                                  "not read."))
-                               .arg(fileName);
+    return S_ISDIR(mode) ? TLangText::Own(QStringLiteral("\"%1\" is a folder, not a file.")).Arg(fileName)
+                         : TLangText::Own(QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is "
+                                                         "not read."))
+                               .Arg(fileName);
 }
+
+QString SpecialFileText(const QString &fileName, mode_t mode) { return SpecialFileLangText(fileName, mode).Text(); }
 
 QString SystemMessage(int error)
 {
@@ -282,27 +284,28 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     return true;
 }
 
-bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, QIODevice::OpenMode mode)
+bool OpenRegularFile(QFile &file, const QString &fileName, TLangText &error, QIODevice::OpenMode mode)
 {
-    errorText.clear();
+    error = TLangText();
     if (file.isOpen())
         file.close();
+    const TLangText cannot = TLangText::Own(QStringLiteral("Cannot open \"%1\": %2"));
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on the
     // open handle, which no later rename can swap.
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
+        error = TLangText(cannot).Arg(fileName).Arg(SystemErrorLangText(errno));
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
+        error = TLangText(cannot).Arg(fileName).Arg(SystemErrorLangText(errno));
         ::close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        errorText = SpecialFileText(fileName, st.st_mode);
+        error = SpecialFileLangText(fileName, st.st_mode);
         ::close(fd);
         return false;
     }
@@ -310,11 +313,19 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemErrorText(file.errorString()));
+        error = TLangText(cannot).Arg(fileName).Arg(SystemErrorText(file.errorString()));
         ::close(fd);
         return false;
     }
     return true;
+}
+
+bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, QIODevice::OpenMode mode)
+{
+    TLangText error;
+    const bool opened = OpenRegularFile(file, fileName, error, mode);
+    errorText = error.Text();
+    return opened;
 }
 
 QString SpecialFileReason(const QString &fileName)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QFile;
+class TLangText;
 
 // Files above this size are refused as text (chapter and settings files are tiny); the readers
 // that load a whole file at once use the same limit.
@@ -23,6 +24,10 @@ inline constexpr qint64 MaxTextFileBytes = 64LL * 1024 * 1024;
 // in open and a device may never end, so both are refused without waiting. false with a
 // message naming the file in errorText.
 bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText,
+                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// The same with the reason as a text made again in the language of each moment (for a file read
+// before the language is known).
+bool OpenRegularFile(QFile &file, const QString &fileName, TLangText &error,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Why an existing path is read as no file: a folder, or a device, pipe or socket (a FIFO would

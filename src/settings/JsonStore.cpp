@@ -107,11 +107,8 @@ bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &erro
     if (notJson)
         *notJson = false;
     TStoreFileBytes file;
-    QString readError;
-    if (!ReadStoreFileBytes(fileName, file, readError)) {
-        error = TLangText::Data(readError);
+    if (!ReadStoreFileBytes(fileName, file, error))
         return false;
-    }
     if (!file.Exists) {
         error = TLangText::Own(QStringLiteral("\"%1\" was not found.")).Arg(fileName);
         return false;
