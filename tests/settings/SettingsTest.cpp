@@ -635,19 +635,29 @@ TEST_F(SettingsTest, ABrokenKeyBindingsFileIsToldWhereInTheUsersLanguage)
         const char *language;
         QByteArray text;
         const char *where;
+        const testsupport::TOddFile *odd = nullptr; // made in the file's place instead of the text
     };
-    const TCase cases[] = {
+    std::vector<TCase> cases = {
         {"eng_def", "{\n  \"Morvane Hotkeys\" : {\n  \"Gl\xc3\xb6" "bal\" : x\n}", "is broken at line 3, column 14."},
         {"ger_def", "{\n  \"Morvane Hotkeys\" : {\n  \"Gl\xc3\xb6" "bal\" : x\n}", "ist in Zeile 3, Spalte 14 fehlerhaft."},
         {"eng_def", "{ \"Morvane Hotkeys\" : ", "breaks off at line 1, column 23."},
         {"ger_def", "{ \"Morvane Hotkeys\" : ", "bricht in Zeile 1, Spalte 23 ab."},
     };
+    // A pipe, a device or a loop of links in the file's place is named in the language too.
+    for (const testsupport::TOddFile &odd : testsupport::oddFiles())
+        cases.push_back({"ger_def", {}, QString::fromLatin1(odd.says) == "no regular file" ? "ist keine reguläre Datei"
+                                                                                            : "Zu viele Ebenen",
+                         &odd});
     for (const TCase &c : cases) {
-        SCOPED_TRACE(std::string(c.language) + " " + c.text.toStdString());
+        SCOPED_TRACE(std::string(c.language) + " " + (c.odd ? c.odd->name : c.text.toStdString()));
         dialogs.messages.clear();
         SetLanguage("eng_def");
         const QString path = folder + "Hotkeys.mvh";
-        testsupport::writeFile(path, c.text);
+        testsupport::removeOddFile(path);
+        if (c.odd)
+            ASSERT_TRUE(c.odd->make(path));
+        else
+            testsupport::writeFile(path, c.text);
         testsupport::writeFile(SettingsFilePath, QByteArray("[Morvane]\nLanguage=") + c.language + "\n");
         THotKeys store(path); // read at start, before the settings name the language
         HotKeysStore = &store;
@@ -663,6 +673,7 @@ TEST_F(SettingsTest, ABrokenKeyBindingsFileIsToldWhereInTheUsersLanguage)
         EXPECT_TRUE(notice.startsWith(OwnText(QStringLiteral("Key bindings")) + ": ")) << notice.toStdString();
         HotKeysStore = nullptr;
     }
+    testsupport::removeOddFile(folder + "Hotkeys.mvh");
 }
 
 // The shell's builder loads through the installed settings object and the close saves.
