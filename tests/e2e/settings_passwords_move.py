@@ -55,23 +55,30 @@ class SecretService:
         os.makedirs(runtime, mode=0o700)
         self.env = {"PATH": os.environ["PATH"], "HOME": self.home, "XDG_RUNTIME_DIR": runtime,
                     "XDG_DATA_HOME": os.path.join(self.home, "data"), "LANG": "C.UTF-8"}
+        self.start(s, "secret-service.log")
+        s.wait(self.takes, "the secret service on the road's bus to take a secret")
+        subprocess.run(["secret-tool", "clear", "server", "MorvaneProbe"], env=self.env, capture_output=True)
+
+    def start(self, s, log_name, address=None):
+        """The bus (on the address given, else one it picks) and the keyring on it."""
+        log = open(os.path.join(s.root, log_name), "w")
+        # The address it prints says the bus listens: the keyring must not come before it.
         r, w = os.pipe()
-        log = open(os.path.join(s.root, "secret-service.log"), "w")
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={w}"], pass_fds=(w,),
-                               env=self.env, stdout=log, stderr=log)
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={w}",
+                                *([f"--address={address}"] if address else [])], pass_fds=(w,), env=self.env,
+                               stdout=log, stderr=log)
         s.procs.append(bus)
         os.close(w)
         with os.fdopen(r, "rb") as f:
-            self.address = f.readline().decode().strip()
-        assert self.address, "the session bus gave no address"
+            printed = f.readline().decode().strip()
+        assert printed, "the session bus gave no address"
+        self.address = address or printed
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
                                    stdin=subprocess.PIPE, env=self.env, stdout=log, stderr=log)
         s.procs.append(keyring)
         keyring.stdin.write(b"keyring password")
         keyring.stdin.close()
-        s.wait(self.takes, "the secret service on the road's bus to take a secret")
-        subprocess.run(["secret-tool", "clear", "server", "MorvaneProbe"], env=self.env, capture_output=True)
 
     def restart(self, s):
         """The bus and the keyring end, and come back on the same address (a restart of the bus);
@@ -81,21 +88,7 @@ class SecretService:
             p.wait()
             s.procs.remove(p)
         s.wait(lambda: not self.owned(), "the session bus to end")
-        self.address = self.address.split(",guid=")[0]
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
-        log = open(os.path.join(s.root, "secret-service-again.log"), "w")
-        # The address it prints says the bus listens: the keyring must not come before it.
-        r, w = os.pipe()
-        s.procs.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address={self.address}",
-                                         f"--print-address={w}"], pass_fds=(w,), env=self.env, stdout=log, stderr=log))
-        os.close(w)
-        with os.fdopen(r, "rb") as f:
-            assert f.readline().strip(), "the session bus started again gave no address"
-        keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-                                   stdin=subprocess.PIPE, env=self.env, stdout=log, stderr=log)
-        s.procs.append(keyring)
-        keyring.stdin.write(b"keyring password")
-        keyring.stdin.close()
+        self.start(s, "secret-service-again.log", self.address.split(",guid=")[0])
         s.wait(self.takes, "the secret service on the bus started again to take a secret")
 
     def takes(self):

@@ -151,6 +151,16 @@ protected:
         window = w.get();
         return std::make_unique<TSettings>(std::move(w), &registry);
     }
+    // Settings loaded at a start whose key bindings store is the one given.
+    std::unique_ptr<TSettings> loadedWith(THotKeys &store)
+    {
+        HotKeysStore = &store;
+        FakeWindow *w = nullptr;
+        auto s = make(w);
+        QString error;
+        s->LoadSettings(error);
+        return s;
+    }
     QString stored(const char *section, const char *key)
     {
         TIniDocument doc;
@@ -596,11 +606,7 @@ TEST_F(SettingsTest, AnUnreadableKeyBindingsFileIsToldAtStartAndKeptAtTheFirstWr
             testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : ");
         }
         THotKeys store(path);
-        HotKeysStore = &store;
-        FakeWindow *w = nullptr;
-        auto s = make(w);
-        QString error;
-        s->LoadSettings(error);
+        auto s = loadedWith(store);
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages.first().contains(store.HotkeysReadError())) << dialogs.messages.first().toStdString();
         EXPECT_EQ(dialogs.messages.first().contains(path + ".unreadable"), !pipe) << dialogs.messages.first().toStdString();
@@ -660,11 +666,7 @@ TEST_F(SettingsTest, ABrokenKeyBindingsFileIsToldWhereInTheUsersLanguage)
             testsupport::writeFile(path, c.text);
         testsupport::writeFile(SettingsFilePath, QByteArray("[Morvane]\nLanguage=") + c.language + "\n");
         THotKeys store(path); // read at start, before the settings name the language
-        HotKeysStore = &store;
-        FakeWindow *w = nullptr;
-        auto s = make(w);
-        QString error;
-        s->LoadSettings(error);
+        auto s = loadedWith(store);
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QString notice = dialogs.messages.first();
         EXPECT_TRUE(notice.contains(QStringLiteral("\"%1\"").arg(path))) << notice.toStdString();
