@@ -271,7 +271,9 @@ bool TDiscTitleProfiles::WriteDocument()
             }
             return false;
         },
-        [](const json &document) { return QByteArray::fromStdString(document.dump(2, ' ', false, json::error_handler_t::replace)); }};
+        [](const json &document) {
+            return QByteArray::fromStdString(document.dump(2, ' ', false, json::error_handler_t::replace));
+        }};
     // Only what this run changed, over the file as it is now: another program's change of the
     // other kind's profiles, or of another profile, meanwhile stays.
     json merged;

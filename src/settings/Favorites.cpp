@@ -141,9 +141,11 @@ bool TFavorites::SaveFavoritesCategory()
     StoreJson merged;
     if (!SaveStoreChanges(m_fileName, *m_document, mine, merged, m_error))
         return false;
-    for (int t = fttTagName; t <= fttMenuEdition; ++t)
-        if (t != m_current && categoryList(merged, TFavoriteTextType(t)) != categoryList(*m_document, TFavoriteTextType(t)))
-            m_lists[std::size_t(t - 1)] = categoryList(merged, TFavoriteTextType(t));
+    for (int t = fttTagName; t <= fttMenuEdition; ++t) {
+        const QStringList now = categoryList(merged, TFavoriteTextType(t));
+        if (t != m_current && now != categoryList(*m_document, TFavoriteTextType(t)))
+            m_lists[std::size_t(t - 1)] = now;
+    }
     m_document = std::move(merged);
     m_modified = false;
     return true;

@@ -55,7 +55,8 @@ private:
             return;
         m_busGet = reinterpret_cast<decltype(m_busGet)>(::dlsym(gio, "g_bus_get"));
         m_busGetFinish = reinterpret_cast<decltype(m_busGetFinish)>(::dlsym(gio, "g_bus_get_finish"));
-        m_setExitOnClose = reinterpret_cast<decltype(m_setExitOnClose)>(::dlsym(gio, "g_dbus_connection_set_exit_on_close"));
+        m_setExitOnClose =
+            reinterpret_cast<decltype(m_setExitOnClose)>(::dlsym(gio, "g_dbus_connection_set_exit_on_close"));
         m_isClosed = reinterpret_cast<decltype(m_isClosed)>(::dlsym(gio, "g_dbus_connection_is_closed"));
         m_connect = reinterpret_cast<decltype(m_connect)>(::dlsym(gio, "g_signal_connect_data"));
         m_unref = reinterpret_cast<decltype(m_unref)>(::dlsym(gio, "g_object_unref"));
