@@ -50,7 +50,8 @@ std::unique_ptr<TMkTags> statisticsSource(const QString &file)
 } // namespace
 
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
-                                           const TConfirmUnguarded &confirmUnguarded)
+                                           const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over,
+                                           const TSaveOver &keptOver)
 {
     TTagsIntoMatroska r;
     if (!QFileInfo(file).isFile()) {
@@ -62,6 +63,7 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
         r.KeptXmlPath = KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName);
     TMTX runner;
     runner.ConfirmUnguarded = confirmUnguarded;
+    runner.WriteOver = over;
     // The hand-over file could not be written (mostly a full disk): the runner's text says so,
     // without a temporary name, and that the Matroska file was not touched.
     auto notWritten = [&r, &runner] {
@@ -69,7 +71,9 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
         r.ErrorText = runner.ErrorText;
         return r;
     };
-    auto userTags = [tags](const QString &path, QString &error) { SaveTagsXml(tags, error, path); };
+    auto userTags = [&](const QString &path, QString &error) {
+        SaveTagsXml(tags, error, path, path == r.KeptXmlPath ? keptOver : TSaveOver());
+    };
     QString path;
     if (std::unique_ptr<TMkTags> stats = withStatistics ? statisticsSource(file) : nullptr) {
         // The kept file holds the user's tags alone; the statistics go only into the file.
@@ -100,15 +104,22 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
 QString NoTagsToSaveText() { return OwnText(QStringLiteral("Nothing was saved: the tab holds no tags.")); }
 
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded, const std::function<bool(int item)> &mayWrite)
+                                   const TConfirmUnguarded &confirmUnguarded,
+                                   const std::function<std::optional<TSaveOver>(int item)> &mayWrite)
 {
     TTagsSaveAllResult result;
     auto fail = [&result](const QString &file, const QString &message) {
         result.Errors += file + QLatin1Char('\n') + message + QStringLiteral("\n\n");
     };
+    // What the item's write may replace, as its question saw it.
+    TSaveOver over;
     auto kept = [&](int i) {
-        if (!mayWrite || mayWrite(i))
+        over = TSaveOver();
+        const std::optional<TSaveOver> seen = mayWrite ? mayWrite(i) : std::optional<TSaveOver>(TSaveOver());
+        if (seen) {
+            over = *seen;
             return false;
+        }
         fail(items.at(i).FileName, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
         return true;
     };
@@ -125,14 +136,14 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
             continue;
         if (ext == QLatin1String(".xml")) {
             QString error;
-            SaveTagsXml(item.Tags, error, item.FileName);
+            SaveTagsXml(item.Tags, error, item.FileName, over);
             if (error.isEmpty()) {
                 ++result.Written;
                 result.WrittenItems.append(i);
             } else
                 fail(item.FileName, error);
         } else if (matroska) {
-            const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false, confirmUnguarded);
+            const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false, confirmUnguarded, over);
             if (r.Outcome == TTagsIntoMatroska::Written) {
                 ++result.Written;
                 result.WrittenItems.append(i);

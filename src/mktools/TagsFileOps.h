@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TMkTags;
 
@@ -33,9 +34,11 @@ struct TTagsIntoMatroska
 // file's own track statistics tags (read with the program's reader) into what is written.
 // The hand-over XML is a file of a temporary folder of this call, removed with it, unless it
 // is the kept XML. confirmUnguarded: see TMTX::ConfirmUnguarded (an empty one writes no file
-// that cannot be kept).
+// that cannot be kept). over: the Matroska file as the question before the save saw it
+// (TMTX::WriteOver); a kept XML file is replaced only as keptOver says.
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
-                                           const TConfirmUnguarded &confirmUnguarded);
+                                           const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over = {},
+                                           const TSaveOver &keptOver = {});
 
 // One tab for the save-all pass.
 struct TTagsSaveAllItem
@@ -62,8 +65,9 @@ struct TTagsSaveAllResult
 // WebM video and audio extensions) through mkvpropedit without statistics. Every tab bound to
 // a file that could not be written is reported, also one whose extension cannot be written,
 // and one the user emptied.
-// mayWrite (item position) is asked right before an item is written: false leaves its file as
-// it is, and the report says so (the tab's file changed since it was read, and the user kept it).
+// mayWrite (item position) is asked right before an item is written: none leaves its file as it
+// is, and the report says so (the tab's file changed since it was read, and the user kept it);
+// else it answers what the write may replace (the file as the question saw it).
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
                                    const TConfirmUnguarded &confirmUnguarded,
-                                   const std::function<bool(int item)> &mayWrite = {});
+                                   const std::function<std::optional<TSaveOver>(int item)> &mayWrite = {});

@@ -183,7 +183,10 @@ public:
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
-    bool SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml);
+    // over: the Matroska file as the question before the save saw it; mkvpropedit writes only into
+    // that very file.
+    bool SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
+                                  const TSaveOver &over = {});
     // False when the file's chapters cannot be read and the user keeps them.
     bool MayReplaceChapters(const QString &matroskaFile);
     QString LastDir() const override;
@@ -272,7 +275,8 @@ private:
     void savedTab(TMatroskaTab *tab);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
     // another file that holds chapters is asked about when the overwrite warning is on.
-    bool mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);
+    // The file as it was when asked about; none when the user keeps it.
+    std::optional<TSaveOver> mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);
     // The current tab, unless it has no chapters: then nothing is written and the status line
     // says so.
     TMatroskaTab *tabToSave();

@@ -253,17 +253,18 @@ QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: 
 QString notReadText() { return OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")); }
 } // namespace
 
-bool TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file)
+std::optional<TSaveOver> TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file)
 {
     if (tab->Hold.Holds(file))
         return tab->Hold.MayWrite(file);
+    const TSaveOver seen = TSaveOver::AsNow(file);
     if (!WarningOverrideFile)
-        return true;
+        return seen;
     // Chapters that cannot be read have their own question (MayReplaceChapters).
     const TMatroskaHeld held = ReadHeldChapters(file);
-    if (!held.Holds() || !held.Unreadable.isEmpty())
-        return true;
-    return AskReplaceMatroskaContent(file, HeldText(held, false), false);
+    if (!held.Holds() || !held.Unreadable.isEmpty() || AskReplaceMatroskaContent(file, HeldText(held, false), false))
+        return seen;
+    return std::nullopt;
 }
 
 TMatroskaTab *TMatroska::tabToSave()
@@ -290,10 +291,11 @@ void TMatroska::SaveChapters(bool keepXml)
     const QString path = tab->FileName();
     switch (MatroskaSaveKind(path)) {
     case mskXml: {
-        if (!tab->Hold.MayWrite(path))
+        const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
+        if (!over)
             return;
         QString error;
-        SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
+        SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
         } else {
@@ -304,7 +306,8 @@ void TMatroska::SaveChapters(bool keepXml)
     }
     case mskMatroska:
         if (MatroskaSettings.SaveInMatroskaFiles) {
-            if (tab->Hold.MayWrite(path) && SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml))
+            if (const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
+                over && SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml, *over))
                 savedTab(tab);
         } else
             SaveChaptersAs(keepXml);
@@ -349,15 +352,20 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
         // The dialog leaves the question to us, naming the file; without the overwrite warning the
-        // tab's own file is still asked about when something else changed it.
+        // tab's own file is still asked about when something else changed it. What was asked
+        // about is what is replaced.
+        std::optional<TSaveOver> over;
         if (WarningOverrideFile && QFileInfo::exists(file)) {
+            over = TSaveOver::AsNow(file);
             if (!(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
                 return;
-        } else if (!tab->Hold.MayWrite(file)) {
-            return;
+        } else {
+            over = tab->Hold.MayWrite(file);
+            if (!over)
+                return;
         }
         QString error;
-        SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
+        SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
         } else {
@@ -367,7 +375,8 @@ void TMatroska::SaveChaptersAs(bool keepXml)
         break;
     }
     case mskMatroska:
-        saved = mayReplaceInMatroska(tab, file) && SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml);
+        if (const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file))
+            saved = SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml, *over);
         break;
     case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
     }
@@ -377,7 +386,8 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     }
 }
 
-bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml)
+bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
+                                         const TSaveOver &over)
 {
     if (!chapters)
         return false;
@@ -389,6 +399,7 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         return false;
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
+    const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
     if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile) {
         const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : MayOverwriteFile(keptXml);
         if (!replace)
@@ -397,7 +408,8 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     TMTX runner;
     const QString xml = runner.WriteHandOver(matroskaFile, QStringLiteral("chapters.xml"), keptXml,
                                              [&](const QString &path, QString &error) {
-                                                 SaveChaptersXml(*chapters, error, path, kept && MatroskaSettings.useComments);
+                                                 SaveChaptersXml(*chapters, error, path, kept && MatroskaSettings.useComments,
+                                                                 kept ? keptSeen : TSaveOver());
                                              });
     if (xml.isEmpty()) {
         // Mostly a full disk: the same box as a write that failed later says so, and that the
@@ -406,6 +418,7 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         return false;
     }
     runner.ConfirmUnguarded = AskWriteUnguarded;
+    runner.WriteOver = over;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = runner.SaveChapsTags(matroskaFile, xml, QString());
     QGuiApplication::restoreOverrideCursor();
@@ -469,10 +482,15 @@ void TMatroska::SaveAllChapters(bool quiet)
         }
         const TMatroskaSaveKind kind = MatroskaSaveKind(path);
         // A file another tab or program wrote since this tab read it is asked about; kept, the
-        // report says so.
+        // report says so. What was asked about is what is replaced.
+        TSaveOver over;
         auto declined = [&] {
-            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)) || tab->Hold.MayWrite(path))
+            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)))
                 return false;
+            if (const std::optional<TSaveOver> seen = tab->Hold.MayWrite(path)) {
+                over = *seen;
+                return false;
+            }
             add(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
             return true;
         };
@@ -480,7 +498,7 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         if (kind == mskXml) {
             QString error;
-            SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
+            SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments, over);
             if (!error.isEmpty()) {
                 add(path, error);
                 failed = true;
@@ -505,6 +523,7 @@ void TMatroska::SaveAllChapters(bool quiet)
         }
         const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
         const QString keptXml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName) : QString();
+        const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
         // The same question as a single save before a kept file is replaced; refused, the tab
         // is left out and the report says why.
         if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
@@ -515,7 +534,8 @@ void TMatroska::SaveAllChapters(bool quiet)
         TMTX runner;
         const QString xml = runner.WriteHandOver(path, QStringLiteral("chapters.xml"), keptXml,
                                                  [&](const QString &p, QString &error) {
-                                                     SaveChaptersXml(*tab->Chapters, error, p, kept && MatroskaSettings.useComments);
+                                                     SaveChaptersXml(*tab->Chapters, error, p, kept && MatroskaSettings.useComments,
+                                                                     kept ? keptSeen : TSaveOver());
                                                  });
         if (xml.isEmpty()) {
             add(path, runner.ErrorText);
@@ -523,6 +543,7 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         }
         runner.ConfirmUnguarded = AskWriteUnguarded;
+        runner.WriteOver = over;
         if (!runner.SaveChapsTags(path, xml, QString())) {
             add(path, runner.ErrorText);
             failed = true;

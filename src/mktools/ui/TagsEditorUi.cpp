@@ -1071,12 +1071,13 @@ void TMT_Tags::FocusTree()
         tab->Tree->setFocus();
 }
 
-bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics)
+bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics,
+                                    const TSaveOver &over)
 {
     const bool keep = keepXml || TagsSettings.SaveToMKV_KeepXML;
     const bool stats = keepsStatistics(tab, keepStatistics);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tab->Tags.get(), file, keep, stats, AskWriteUnguarded);
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tab->Tags.get(), file, keep, stats, AskWriteUnguarded, over);
     QApplication::restoreOverrideCursor();
     switch (r.Outcome) {
     case TTagsIntoMatroska::FileMissing: fail(11); return false;
@@ -1099,14 +1100,17 @@ bool TMT_Tags::keepsStatistics(const TMT_TagsTab *tab, bool keepStatistics) cons
     return keepStatistics && TagsSettings.StatsTagsKeep && xmlTab;
 }
 
-bool TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics)
+std::optional<TSaveOver> TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics)
 {
     if (tab->Hold.Holds(file))
         return tab->Hold.MayWrite(file);
+    const TSaveOver seen = TSaveOver::AsNow(file);
     if (!WarningOverrideFile)
-        return true;
+        return seen;
     const TMatroskaHeld held = ReadHeldTags(file, keepsStatistics(tab, keepStatistics));
-    return !held.Holds() || AskReplaceMatroskaContent(file, HeldText(held, true), true);
+    if (!held.Holds() || AskReplaceMatroskaContent(file, HeldText(held, true), true))
+        return seen;
+    return std::nullopt;
 }
 
 namespace {
@@ -1141,15 +1145,20 @@ void TMT_Tags::SaveFileAs(bool keepXml)
     TagsSettings.LastDir = QFileInfo(file).absolutePath();
     if (LowerExtension(file) == QLatin1String(".xml")) {
         // The dialog leaves the question to us, naming the file; without the overwrite warning the
-        // tab's own file is still asked about when something else changed it.
+        // tab's own file is still asked about when something else changed it. What was asked
+        // about is what is replaced.
+        std::optional<TSaveOver> over;
         if (WarningOverrideFile && QFileInfo::exists(file)) {
+            over = TSaveOver::AsNow(file);
             if (!MayOverwriteFile(file))
                 return;
-        } else if (!tab->Hold.MayWrite(file)) {
-            return;
+        } else {
+            over = tab->Hold.MayWrite(file);
+            if (!over)
+                return;
         }
         QString error;
-        SaveTagsXml(tab->Tags.get(), error, file);
+        SaveTagsXml(tab->Tags.get(), error, file, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
             return;
@@ -1159,7 +1168,10 @@ void TMT_Tags::SaveFileAs(bool keepXml)
         savedTab(tab);
         return;
     }
-    if (IsMatroskaTagsTarget(file) && mayReplaceInMatroska(tab, file, true) && SaveTagsIntoMatroska(tab, file, keepXml, true)) {
+    if (!IsMatroskaTagsTarget(file))
+        return;
+    if (const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file, true);
+        over && SaveTagsIntoMatroska(tab, file, keepXml, true, *over)) {
         bindToFile(tab, file, true, tiSaved);
         savedTab(tab);
     }
@@ -1176,10 +1188,11 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     const QString file = tab->FileName();
     if (LowerExtension(file) == QLatin1String(".xml")) {
-        if (!tab->Hold.MayWrite(file))
+        const std::optional<TSaveOver> over = tab->Hold.MayWrite(file);
+        if (!over)
             return;
         QString error;
-        SaveTagsXml(tab->Tags.get(), error, file);
+        SaveTagsXml(tab->Tags.get(), error, file, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
         } else {
@@ -1190,7 +1203,8 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     if (IsMatroskaTagsTarget(file)) {
         if (TabNaming().SaveInMatroskaFiles) {
-            if (tab->Hold.MayWrite(file) && SaveTagsIntoMatroska(tab, file, keepXml, false))
+            if (const std::optional<TSaveOver> over = tab->Hold.MayWrite(file);
+                over && SaveTagsIntoMatroska(tab, file, keepXml, false, *over))
                 savedTab(tab);
         } else
             SaveFileAs(keepXml);
