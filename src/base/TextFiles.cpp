@@ -16,14 +16,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <compare>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 void PrefaultMemory(void *data, qint64 size)
@@ -660,16 +663,57 @@ struct TFolderLeftovers
     QHash<QString, QStringList> ByPrefix;
 };
 
-// The folders the saves of this run went to, by device and inode (a folder named two ways is one
-// folder; one made again under the same name is another). Entries stay until the end of the run,
-// a few per folder written to.
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x00004000U // Linux 6.8: a mount's number that is never given again
+#endif
+
+// A folder as the run's record knows it: device and inode alone outlive it. The number of an
+// unmounted file system is given to the next one mounted (a new tmpfs numbers its folders from 1
+// again), and a removed folder's inode to a new one; its birth time and the mount's own number,
+// where the system gives them, tell those apart.
+struct TFolderKey
+{
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    qint64 BirthSeconds = 0;
+    quint32 BirthNanoseconds = 0;
+    quint64 Mount = 0;
+    auto operator<=>(const TFolderKey &) const = default;
+};
+
+std::optional<TFolderKey> FolderKeyOf(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO | STATX_BTIME | STATX_MNT_ID_UNIQUE, &st) != 0) {
+        // A system without statx (or a sandbox that forbids it): device and inode only.
+        struct stat plain {};
+        if (errno == ENOENT || errno == ENOTDIR || ::stat(path.constData(), &plain) != 0)
+            return std::nullopt;
+        return TFolderKey{plain.st_dev, plain.st_ino};
+    }
+    TFolderKey key;
+    key.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    key.Inode = st.stx_ino;
+    if (st.stx_mask & STATX_BTIME) {
+        key.BirthSeconds = st.stx_btime.tv_sec;
+        key.BirthNanoseconds = st.stx_btime.tv_nsec;
+    }
+    if (st.stx_mask & STATX_MNT_ID_UNIQUE)
+        key.Mount = st.stx_mnt_id;
+    return key;
+}
+
+// The folders the saves of this run went to (a folder named two ways is one folder; one made
+// again under the same name, or another file system mounted there, is another). Entries stay
+// until the end of the run, a few per folder written to.
 class TLeftoverFolders
 {
 public:
-    TFolderLeftovers &Of(dev_t device, ino_t inode)
+    TFolderLeftovers &Of(const TFolderKey &key)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::unique_ptr<TFolderLeftovers> &folder = m_folders[{device, inode}];
+        std::unique_ptr<TFolderLeftovers> &folder = m_folders[key];
         if (!folder)
             folder = std::make_unique<TFolderLeftovers>();
         return *folder;
@@ -677,7 +721,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<TFolderLeftovers>> m_folders;
+    std::map<TFolderKey, std::unique_ptr<TFolderLeftovers>> m_folders;
 };
 
 TLeftoverFolders &LeftoverFolders()
@@ -744,10 +788,10 @@ int RemoveStaleSaveFiles(const QString &fileName)
     const QString prefix = SaveTempPrefix(fileName);
     const QString namePrefix = prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1);
     const QString folder = info.path();
-    struct stat folderStat {};
-    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0)
+    const std::optional<TFolderKey> key = FolderKeyOf(folder);
+    if (!key)
         return 0;
-    TFolderLeftovers &leftovers = LeftoverFolders().Of(folderStat.st_dev, folderStat.st_ino);
+    TFolderLeftovers &leftovers = LeftoverFolders().Of(*key);
     std::lock_guard<std::mutex> lock(leftovers.Mutex);
     if (!leftovers.Listed) {
         ListLeftovers(folder, leftovers);

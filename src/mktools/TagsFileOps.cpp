@@ -103,6 +103,14 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
 
 QString NoTagsToSaveText() { return OwnText(QStringLiteral("Nothing was saved: the tab holds no tags.")); }
 
+bool HoldsTagsToSave(const TMkTags *tags)
+{
+    for (int i = 0; tags && i < tags->Count(); ++i)
+        if (tags->GetTags(i)->Count() > 0)
+            return true;
+    return false;
+}
+
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
                                    const TConfirmUnguarded &confirmUnguarded,
                                    const std::function<std::optional<TSaveOver>(int item)> &mayWrite)
@@ -125,9 +133,10 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
     };
     for (int i = 0; i < items.size(); ++i) {
         const TTagsSaveAllItem &item = items.at(i);
-        if (item.HasFile && item.Changed && item.Tags && item.Tags->Count() == 0)
+        const bool holdsTags = HoldsTagsToSave(item.Tags);
+        if (item.HasFile && item.Changed && item.Tags && !holdsTags)
             fail(item.FileName, NoTagsToSaveText());
-        if (!item.Tags || item.Tags->Count() == 0 || !item.HasFile)
+        if (!holdsTags || !item.HasFile)
             continue;
         const QString ext = LowerExtension(item.FileName);
         const bool matroska = ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks")

@@ -53,6 +53,9 @@ struct TTagsSaveAllItem
 // A save of a tab without tags (all deleted) writes nothing: an empty tags file or a Matroska
 // file stripped of its tags is not what a save means. What the window says instead.
 QString NoTagsToSaveText();
+// Whether tags hold a tag to save: a "Tags" left without any (its tags deleted one by one) holds
+// none, as no "Tags" at all.
+bool HoldsTagsToSave(const TMkTags *tags);
 
 struct TTagsSaveAllResult
 {

@@ -861,26 +861,26 @@ void TMkChapters::WalkRange(const TXMLIndex &path, TActionRange range, int count
     const bool counted = range == arCounted;
     int counter = 0;
     bool stop = false;
-    std::function<void(TOwningList<TChapterAtom> &, int, bool)> walk =
-        [&](TOwningList<TChapterAtom> &list, int start, bool ordered) {
+    std::function<void(TOwningList<TChapterAtom> &, int)> walk =
+        [&](TOwningList<TChapterAtom> &list, int start) {
             for (int i = std::max(start, 0); i < list.Count() && !stop; ++i) {
                 if (counted && ++counter > count) {
                     stop = true;
                     return;
                 }
                 TChapterAtom *atom = list.At(i);
-                fn(atom, ordered);
-                walk(atom->Atoms, 0, ordered);
+                fn(atom);
+                walk(atom->Atoms, 0);
             }
         };
     switch (range) {
     case arAll:
         for (TEditionEntry *edition : Editions)
-            walk(edition->Atoms, 0, edition->FlagOrdered);
+            walk(edition->Atoms, 0);
         break;
     case arEdition:
         if (TEditionEntry *edition = GetEditionOfPath(path))
-            walk(edition->Atoms, 0, edition->FlagOrdered);
+            walk(edition->Atoms, 0);
         break;
     case arEditionFromChapter:
     case arCounted: {
@@ -889,12 +889,12 @@ void TMkChapters::WalkRange(const TXMLIndex &path, TActionRange range, int count
             break;
         if (path.size() == 1) {
             // A counted range on an edition counts from its first chapter.
-            walk(edition->Atoms, 0, edition->FlagOrdered);
+            walk(edition->Atoms, 0);
             break;
         }
         TOwningList<TChapterAtom> *list = AtomListOf(path);
         if (list && list->InRange(path.last()))
-            walk(*list, path.last(), edition->FlagOrdered);
+            walk(*list, path.last());
         break;
     }
     default:
@@ -907,7 +907,7 @@ void TMkChapters::SetDisplayLanguages(const TXMLIndex &path, const QStringList *
 {
     if (!languages)
         return;
-    WalkRange(path, range, count, [languages](TChapterAtom *atom, bool) {
+    WalkRange(path, range, count, [languages](TChapterAtom *atom) {
         for (TChapterDisplay *d : atom->Displays)
             d->LanguagesIETF = *languages;
     });
@@ -932,7 +932,7 @@ void TMkChapters::ScaleTimes(const TXMLIndex &path, TActionRange range, int coun
             v += offset;
         return v;
     };
-    WalkRange(path, range, count, [&](TChapterAtom *atom, bool) {
+    WalkRange(path, range, count, [&](TChapterAtom *atom) {
         if (atom->Start > 0)
             atom->SetStart(scaled(atom->Start, atom->TimeFactor));
         if (atom->End > 0)
@@ -948,7 +948,7 @@ void TMkChapters::CutTimes(const TXMLIndex &path, qint64 cutStart, qint64 cutEnd
         return;
     const qint64 len = cutEnd - cutStart;
     const auto cut = [&](qint64 v) { return std::max({v - len, qint64(0), cutStart}); };
-    WalkRange(path, range, count, [&](TChapterAtom *atom, bool) {
+    WalkRange(path, range, count, [&](TChapterAtom *atom) {
         if (atom->Start > cutStart)
             atom->SetStart(cut(atom->Start));
         if (atom->End > cutStart)
@@ -960,17 +960,15 @@ void TMkChapters::MoveTimes(const TXMLIndex &path, qint64 offset, TActionRange r
 {
     if (offset == 0)
         return;
-    WalkRange(path, range, count, [offset](TChapterAtom *atom, bool ordered) {
+    // An end moves with its start in every edition, ordered or not: a chapter left behind by
+    // its own start would end before it begins. An end the chapter does not have stays absent.
+    WalkRange(path, range, count, [offset](TChapterAtom *atom) {
         qint64 start = atom->Start + offset;
         if (offset < 0 && start < 0)
             start = 0;
         atom->SetStart(start);
-        if (ordered) {
-            qint64 end = atom->End + offset;
-            if (end < 0)
-                end = 0;
-            atom->SetEnd(std::max(end, start));
-        }
+        if (!atom->EndText.isEmpty())
+            atom->SetEnd(std::max({atom->End + offset, qint64(0), start}));
     });
 }
 

@@ -433,6 +433,26 @@ TEST(TextFiles, EachFolderIsLookedThroughOnceARun)
     EXPECT_EQ(Entries(parts).size(), 30 + stay.size());
 }
 
+// A folder removed and made again under its name is another folder, though the file system may
+// give it the removed one's inode number (ext4 does at once): the run looks through it again,
+// and its leftovers go. The same holds for a file system mounted again where another was (it
+// gets the unmounted one's device number), which the next test meets when it runs again.
+TEST(TextFiles, AFolderMadeAgainIsLookedThroughAgain)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("sweep-again"));
+    const QString folder = dir + QStringLiteral("/films");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(testsupport::writeFile(Path(folder, "f.xml.morvane-save-aB3dE9"), "left"));
+        ASSERT_TRUE(MakeOld(Path(folder, "f.xml.morvane-save-aB3dE9")));
+        QString error;
+        ASSERT_TRUE(SaveTextFile(Path(folder, "f.xml"), QStringLiteral("new"), error)) << error.toStdString();
+        EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("f.xml")});
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
 // Another user's file of the right name in a shared folder is not ours, old or not.
 // Two folders on two file systems whose folders have one inode number (each new tmpfs numbers
 // from 1) are two folders: each is looked through, and the leftovers of both go.

@@ -6,13 +6,12 @@ the status line says so once the box is gone, and then they leave the file and s
 through the run, a close through the window manager and a kill. Every other line keeps its text,
 the unread ones and the user's comment included. A file that is read whole says the same of both
 in German.
-Killed right after the start (the window system's plug-in loaded), the file is byte for byte as it
-was whatever its size, line ends, encoding or values."""
+Killed right after the start (the program stops itself once the application object is made, and
+is killed there), the file is byte for byte as it was whatever its size, line ends, encoding or
+values."""
 import json
 import os
 import secrets
-import signal
-import time
 
 import e2elib
 
@@ -115,24 +114,15 @@ def test(s):
     server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
     program, running = start_stopped(server_pass, user_pass, "ger_def")
     go_on(running, "ger_def")
-    program.send_signal(signal.SIGKILL)
-    program.wait()
+    s.kill(program)
     assert read_ini() == running
 
     kills_right_after_the_start(s, ini)
 
 
-def has_platform_plugin(pid):
-    """The process has loaded the window system's plug-in: the application object is being made."""
-    try:
-        with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as f:
-            return "libqxcb" in f.read()
-    except OSError:
-        return False
-
-
 def kills_right_after_the_start(s, ini):
-    """Each file is started on and killed the moment the application object is being made: nothing
+    """Each file is started on and killed the moment the application object is made (the program
+    stops itself there: a poll for that moment would race the start on a busy machine): nothing
     may have left it yet, nor after the kill."""
     big = "[Filler]\n" + "".join(f"key{i}={'v' * 200}\n" for i in range(90000))  # 17 MiB
     rows = [
@@ -157,16 +147,10 @@ def kills_right_after_the_start(s, ini):
         with open(ini, "wb") as f:
             f.write(stored.encode(encoding))
 
-        program = s.start(wait_window=False)
-        deadline = time.monotonic() + e2elib.WAIT
-        while not has_platform_plugin(program.pid):
-            assert program.poll() is None, (name, "the program ended", program.returncode)
-            assert time.monotonic() < deadline, (name, "the program made no application object")
-            time.sleep(0.002)
+        program = s.start_stopped_at("application")
         with open(ini, "rb") as f:
             assert f.read() == expected.encode(encoding), (name, "the file changed before the application object")
-        program.send_signal(signal.SIGKILL)
-        program.wait()
+        s.kill(program)
         with open(ini, "rb") as f:
             after = f.read()
         assert after == expected.encode(encoding), (name, after[:300], expected[:300])

@@ -1,13 +1,13 @@
 """DVD page, batch mode, the MKV beside the work folder on a small disk of its own, over a file of
 the user's of its name (500 KB), "Overwrite file" answered each time. mkvmerge (the real one,
-behind a script that holds each mux until the road lets it go on) writes aside, and the file
-takes its name only when mkvmerge ended well:
-- Stop while mkvmerge writes (held with SIGSTOP once its file aside has bytes): the user's file
-  is byte for byte as it was and nothing of the run is left;
+behind a script that holds each mux before it ends until the road lets it go on) writes aside,
+and the file takes its name only when mkvmerge ended well:
+- Stop while mkvmerge runs (held with its file aside written): the user's file is byte for byte as
+  it was and nothing of the run is left;
 - the disk full while mkvmerge writes: the log says the MKV could not be created, that mkvmerge
   failed, that the disk is full and that the file is unchanged; the status line says the
   result; the user's file is as it was and nothing is left aside;
-- the program killed (kill -9) while mkvmerge writes: mkvmerge ends with it and the user's file
+- the program killed (kill -9) while mkvmerge runs: mkvmerge ends with it and the user's file
   is as it was;
 - a new start: the title ticked again asks nothing (the killed run left nothing of the user's in
   its work folder), the MKV replaces the user's file, mkvmerge reads it, and what the killed run
@@ -16,9 +16,7 @@ Needs a small file system of its own (root); without one the road is skipped."""
 import glob
 import os
 import shutil
-import signal
 import subprocess
-import time
 
 import dvd_page
 import e2elib
@@ -38,11 +36,6 @@ def asides(folder):
     return [p for p in glob.glob(os.path.join(glob.escape(folder), "*.morvane-save-??????")) if os.path.isdir(p)]
 
 
-def waiting_mkvmerge(program):
-    """The mkvmerge of the program's that the script holds (stopped); None while none waits."""
-    return next((p for p in e2elib.children_named(program.pid, "mkvmerge") if e2elib.process_state(p) == "T"), None)
-
-
 def overwrite(s, target_mkv):
     """The MKV button, then "Overwrite file" in the question that names the user's file."""
     s.click(s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"]))
@@ -53,7 +46,7 @@ def overwrite(s, target_mkv):
 
 def mkvtoolnix_that_waits(s):
     """MKVToolNix for the program: the real tools, mkvmerge behind a script that stops itself
-    before a mux (an options file with "--output") until the road lets it go on."""
+    before a mux (an options file with "--output") until the road lets it go on (SIGCONT)."""
     folder = os.path.join(s.root, "mkvtoolnix")
     os.makedirs(folder)
     for tool in ("mkvextract", "mkvpropedit"):
@@ -67,36 +60,30 @@ def mkvtoolnix_that_waits(s):
     return folder
 
 
-def held_mkvmerge(s, program, folder):
-    """The mux's mkvmerge, stopped once its file aside has bytes; None when it ended first (it
-    wrote no file aside)."""
-    pid = s.wait(lambda: waiting_mkvmerge(program), "mkvmerge to wait")
+def waiting_mkvmerge(program):
+    """The mkvmerge of the program's that the script holds (stopped); None while none waits."""
+    return next((p for p in e2elib.children_named(program.pid, "mkvmerge") if e2elib.process_state(p) == "T"), None)
 
-    def written():
-        return any(os.path.getsize(f) > 0 for a in asides(folder) for f in glob.glob(os.path.join(a, "*.mkv")))
-    deadline = time.monotonic() + 60
-    while not written():
-        if not e2elib.alive(pid):
-            return None
-        assert time.monotonic() < deadline, "mkvmerge wrote nothing"
-        os.kill(pid, signal.SIGCONT)
-        time.sleep(0.005)
-        os.kill(pid, signal.SIGSTOP)
-        time.sleep(0.02)
+
+def held_mkvmerge(s, tool, program, folder):
+    """The mux's mkvmerge, waiting before it ends with its file aside written."""
+    pid = tool.held(s, program)
+    written = [f for a in asides(folder) for f in glob.glob(os.path.join(a, "*.mkv")) if os.path.getsize(f) > 0]
+    assert written, f"mkvmerge wrote no file aside: {asides(folder)}"
     return pid
 
 
 def setup(s):
     video_ts, streams = dvd_page.make_dvd(s.files)
     tools = dvd_page.install_pgcdemux(s, streams, own_mounts=True)
-    mkvtoolnix = mkvtoolnix_that_waits(s)
+    tool = e2elib.HeldMkvmerge(s)
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
         f.write(f"[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\nSaveMKV2TempDir=0\nDeleteTempFolder=btFalse\n"
                 f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n"
-                f"[MKVToolNix]\nFolder={mkvtoolnix}\n")
-    return video_ts
+                f"[MKVToolNix]\nFolder={tool.folder}\n")
+    return video_ts, tool
 
 
 def demux(s, video_ts, target):
@@ -112,7 +99,7 @@ def test(s):
     os.makedirs(disk)
     e2elib.run_tool(["mount", "-t", "tmpfs", "-o", "size=24m", "tmpfs", disk])
     try:
-        video_ts = setup(s)
+        video_ts, tool = setup(s)
         target = os.path.join(disk, "out")
         mkv = os.path.join(target, "I1_T1.mkv")
         os.makedirs(target)
@@ -120,11 +107,11 @@ def test(s):
         with open(mkv, "wb") as f:
             f.write(mine)
 
-        # Stop while mkvmerge writes.
+        # Stop while mkvmerge runs.
         program = demux(s, video_ts, target)
         overwrite(s, mkv)
-        pid = held_mkvmerge(s, program, target)
-        assert pid, f"mkvmerge wrote no file aside; the user's file kept: {content(mkv) == mine}"
+        pid = held_mkvmerge(s, tool, program, target)
+        assert content(mkv) == mine, "the user's file changed before mkvmerge ended"
         s.screenshot("writing")
         s.click(s.wait_widget("SpB_D2m_DVD_UserExit", check=lambda w: w["enabled"]))
         s.wait(lambda: not e2elib.alive(pid), "mkvmerge to end at Stop")
@@ -138,8 +125,7 @@ def test(s):
         filler = os.path.join(target, "filler")
         os.truncate(filler, max(0, os.path.getsize(filler) - 600 * 1024))
         overwrite(s, mkv)
-        os.kill(s.wait(lambda: waiting_mkvmerge(program), "mkvmerge to wait"),
-                signal.SIGCONT)
+        tool.release(s, tool.held(s, program))
         said = ["mkvmerge ended with exit code 2.", f'There is not enough free space on the disk that holds "{mkv}"',
                 UNCHANGED]
 
@@ -153,10 +139,9 @@ def test(s):
         assert not asides(target), asides(target)
         os.remove(filler)
 
-        # The program killed while mkvmerge writes.
+        # The program killed while mkvmerge runs.
         overwrite(s, mkv)
-        pid = held_mkvmerge(s, program, target)
-        assert pid, "mkvmerge wrote no file aside"
+        pid = held_mkvmerge(s, tool, program, target)
         program.kill()
         program.wait()
         s.program_procs.remove(program)  # ended on purpose
@@ -170,8 +155,7 @@ def test(s):
         program = demux(s, video_ts, target)
         assert not s.widgets(cls="QMessageBox"), "a question about the work folder"
         overwrite(s, mkv)
-        os.kill(s.wait(lambda: waiting_mkvmerge(program), "mkvmerge to wait"),
-                signal.SIGCONT)
+        tool.release(s, tool.held(s, program))
         s.wait(lambda: os.path.exists(mkv) and content(mkv) != mine, "the title's MKV over the user's file")
         s.wait(lambda: s.dump().get("status", "") == "MKV file has been successfully created", "the status line's OK")
         info = subprocess.run(["mkvmerge", "-J", mkv], capture_output=True, text=True)

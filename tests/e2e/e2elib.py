@@ -9,6 +9,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -263,6 +264,27 @@ class Session:
         if wait_window:
             self.wait_window("Morvane")
         return p
+
+    def start_stopped_at(self, step):
+        """Starts the program with MORVANE_STOP_AT naming step and waits until it has stopped
+        itself there: the road looks at that very point instead of polling for a moment that a busy
+        machine lets pass."""
+        saved = self.env
+        self.env = dict(saved, MORVANE_STOP_AT=step)
+        try:
+            program = self.start(wait_window=False)
+        finally:
+            self.env = saved
+        self.wait(lambda: process_state(program.pid) == "T" or program.poll() is not None,
+                  f"the program to stop at {step}")
+        assert program.poll() is None, (step, "the program ended instead of stopping", program.returncode)
+        return program
+
+    def kill(self, program):
+        """Kills a run of the program on purpose: its death fails no later wait."""
+        program.send_signal(signal.SIGKILL)
+        program.wait()
+        self.program_procs.remove(program)
 
     def wait_exit(self, proc, what="the program to end"):
         self.wait(lambda: proc.poll() is not None, what)
@@ -552,6 +574,60 @@ def children_named(parent, name):
         if head.split("(", 1)[1] == name and int(fields[1]) == parent and fields[0] != "Z":
             found.append(int(entry))
     return found
+
+
+class HeldMkvmerge:
+    """MKVToolNix for the program in a folder of its own (the real tools): mkvmerge behind a script
+    that runs a mux (an options file with "--output") whole and then waits for the road's word
+    before it ends, its exit code kept. The road acts on the program's mkvmerge while it surely
+    runs and its file aside is written, however slow the machine: it never races the tool's own
+    length. Other runs (identification) go straight to the real mkvmerge."""
+
+    def __init__(self, s):
+        self.folder = os.path.join(s.root, "mkvtoolnix")
+        self.words = os.path.join(s.root, "mkvmerge-words")
+        os.makedirs(self.folder)
+        os.makedirs(self.words)
+        for tool in ("mkvextract", "mkvpropedit", "mkvinfo"):
+            if shutil.which(tool):
+                os.symlink(shutil.which(tool), os.path.join(self.folder, tool))
+        script = os.path.join(self.folder, "mkvmerge")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\n"
+                    f"real={shutil.which('mkvmerge')}\n"
+                    "case \"$1\" in @*) grep -q -- '\"--output\"' \"${1#@}\" || exec \"$real\" \"$@\" ;;\n"
+                    "*) exec \"$real\" \"$@\" ;; esac\n"
+                    "\"$real\" \"$@\"\n"
+                    "code=$?\n"
+                    f"word={self.words}/$$\n"
+                    "mkfifo \"$word\" && read _ < \"$word\"\n"
+                    "rm -f \"$word\"\n"
+                    "exit $code\n")
+        os.chmod(script, 0o755)
+
+    def held(self, s, program):
+        """The program's mkvmerge once its mux is done and it waits for the word; waits for that."""
+        def waiting():
+            return next((pid for pid in children_named(program.pid, "mkvmerge")
+                         if os.path.exists(os.path.join(self.words, str(pid))) and not children_named(pid, "mkvmerge")),
+                        None)
+        return s.wait(waiting, "mkvmerge to finish its mux and wait")
+
+    def release(self, s, pid):
+        """Lets the waiting mkvmerge end, with the real one's exit code."""
+        import errno
+
+        def said():
+            try:
+                fd = os.open(os.path.join(self.words, str(pid)), os.O_WRONLY | os.O_NONBLOCK)
+            except OSError as e:
+                if e.errno == errno.ENXIO:  # not listening yet
+                    return False
+                raise
+            os.write(fd, b"go\n")
+            os.close(fd)
+            return True
+        s.wait(said, "mkvmerge to take the word", poll=0.01)
 
 
 def start_disc_run(s, page, source, target):

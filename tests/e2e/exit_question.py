@@ -47,9 +47,15 @@ def test(s):
     s.click(s.wait_widget("SpB_mV_CtrlBa_XML_Chap_addFirst"))
     s.wait(lambda: any(len(w["rows"]) == 4 for w in s.widgets(cls="TMatroskaTreeView")), "the added chapter")
 
-    # The tags: the same file in the tags editor, a SimpleTag added ("E" in its tree).
+    # The tags: the same file in the tags editor, a SimpleTag added ("E" in its tree). The start
+    # read its tags there already, so the open only shows that tab: its word on the status line
+    # says the dialog has gone. Rows seen before that word were the start's, and a click on them
+    # while the dialog still stood (a busy machine) went to the dialog: the focus stayed away.
     s.open_tags_editor()
     s.open_through_dialog("SpB_MT_FiBa_OpenFiles", road)
+    s.wait(lambda: s.dump().get("status") == "Already open; its tab is shown: road.mkv", "the word that it is open")
+    s.wait(lambda: "Matroska Tags" in s.dump().get("active", "") and not s.widget("fileNameEdit"),
+           "the window active again without the dialog")
     title = s.wait(lambda: next((r for r in s.rows_of_class("TTagsTreeView") if r["texts"][2] == "TITLE"), None),
                    "the TITLE tag")
     s.click(title)

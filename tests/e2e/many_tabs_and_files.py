@@ -2,7 +2,9 @@
 read and one that can: one box lists all 60, and the readable file's tab is there already (one
 load, not 60 boxes one after another). Then the readable file's tab, changed and copied to 60 tabs:
 the question at the end lists them in a list that scrolls, each copy told from the others by its
-place among the tabs, with its buttons on the screen; Escape keeps the program."""
+place among the tabs, with its buttons on the screen; the file lies in folders of long names, so
+that each line is wider than a box can be: the list and its scroll bar stay inside the box and the
+lines wrap within it. Escape keeps the program."""
 import os
 import re
 
@@ -22,6 +24,24 @@ def on_screen(rect):
     return x >= 0 and y >= 0 and x + w <= 1366 and y + h <= SCREEN_HEIGHT
 
 
+def inside_the_box(s, box):
+    """The scrolling list, its scroll bar and its text lie inside the box: nothing is cut at its
+    right edge."""
+    bx, by, bw, bh = box["rect"]
+
+    def inside(rect):
+        x, y, w, h = rect
+        return bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh
+    area = s.widget("qt_msgbox_scroll")["rect"]
+    label = s.widget("qt_msgbox_label")["rect"]
+    bars = [w["rect"] for w in s.widgets(name="qt_scrollarea_vcontainer")
+            if w["rect"][1] < area[1] + area[3] and area[1] < w["rect"][1] + w["rect"][3]
+            and area[0] < w["rect"][0] + w["rect"][2] and w["rect"][0] < area[0] + area[2]]
+    assert inside(area), (area, box["rect"])
+    assert bars and all(inside(r) for r in bars), (bars, box["rect"])
+    assert label[0] + label[2] <= min(r[0] for r in bars), ("the lines run under the scroll bar", label, bars)
+
+
 def test(s):
     broken = []
     for i in range(COPIES):
@@ -29,7 +49,10 @@ def test(s):
         with open(path, "w", encoding="utf-8") as f:
             f.write("<Chapters><EditionEntry>")
         broken.append(path)
-    road = os.path.join(s.files, "road.xml")
+    folder = os.path.join(s.files, "Filme und Serien, die wir im Sommer sehen wollen, sobald es regnet",
+                          "Staffel zwei mit allen Folgen, auch denen, die nie gesendet wurden")
+    os.makedirs(folder)
+    road = os.path.join(folder, "road.xml")
     with open(road, "w", encoding="utf-8") as f:
         f.write(e2elib.chapters_xml(CHAPTERS))
     # The box may come before the window is active: the box is waited for, not the window.
@@ -72,6 +95,7 @@ def test(s):
     buttons = [b for b in s.widgets(cls="QPushButton") if b["text"] in ("Save", "Discard", "Cancel")]
     assert len(buttons) == 3 and all(on_screen(b["rect"]) for b in buttons), buttons
     assert s.widget("qt_msgbox_scroll"), "the list does not scroll"
+    inside_the_box(s, box)
     s.screenshot("question-of-60-tabs")
     s.key("Escape")
     s.wait(lambda: not s.widgets(cls="QMessageBox"), "Escape to close the question")

@@ -1,7 +1,9 @@
 """The multi-MKV page's join over a result the user keeps ("ep1_Final.mkv"), "Overwrite file"
-answered each time, in English and in a German start. The join is stopped with one click on its
-Stop button with the pointer where it was since the click that started it (the folder and the
-question answered by keys), then mkvmerge is killed mid-run, then it runs on a disk that fills:
+answered each time, in English and in a German start. mkvmerge (the real one, behind a script that
+waits for the road's word before it ends) is held while it runs, its result written aside. The
+join is stopped with one click on its Stop button with the pointer where it was since the click
+that started it (the folder and the question answered by keys), then mkvmerge is killed before it
+ends, then it runs on a disk that fills:
 each time the user's file is byte for byte as it was, no cut file stands under any name and
 nothing is left aside; the kill and the full disk say so in a box that names the reason (mkvmerge's
 own words in the window's language, the full disk as such). At last the join runs through and
@@ -42,7 +44,7 @@ def sha256(path):
 
 
 def sound(path, seconds):
-    """A Matroska file of noise: large for its length, so mkvmerge takes a while to copy it."""
+    """A Matroska file of noise: large for its length, so that the disk fills while it is joined."""
     e2elib.run_tool(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", f"anoisesrc=r=48000:d={seconds}", "-ac", "2",
                      "-c:a", "pcm_s16le", path])
     return path
@@ -61,8 +63,7 @@ def episodes(folder, seconds, mine):
 
 def mkvmerge_of(s):
     """The pid of the mkvmerge the program runs; None while none runs."""
-    p = subprocess.run(["pgrep", "-P", str(s.program_procs[-1].pid), "-x", "mkvmerge"], capture_output=True, text=True)
-    return int(p.stdout.split()[0]) if p.stdout.split() else None
+    return next(iter(e2elib.children_named(s.program_procs[-1].pid, "mkvmerge")), None)
 
 
 def written(folder, users, kept):
@@ -78,11 +79,11 @@ def written(folder, users, kept):
     return total
 
 
-def hold(s, folder, users, kept, sig):
-    """Sends sig to the join's mkvmerge once it has written a part of the result."""
-    merge = s.wait(lambda: mkvmerge_of(s), "mkvmerge", poll=0.01)
-    s.wait(lambda: written(folder, users, kept) > 1000000, "mkvmerge to write", poll=0.005)
-    os.kill(merge, sig)
+def held(s, tool, folder, users, kept):
+    """The join's mkvmerge, waiting before it ends with the result written aside."""
+    merge = tool.held(s, s.program_procs[-1])
+    assert written(folder, users, kept) > 1000000, written(folder, users, kept)
+    return merge
 
 
 def start_join(s, t, folder, users):
@@ -116,15 +117,15 @@ def as_before(folder, users, kept, listed):
     assert sorted(os.listdir(folder)) == listed, sorted(os.listdir(folder))
 
 
-def one_round(s, language, disk):
+def one_round(s, language, disk, tool):
     t = TEXTS[language]
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\nLanguage={language}\n")
+        f.write(f"[Morvane]\nLanguage={language}\n[MKVToolNix]\nFolder={tool.folder}\n")
     mine = bytes((i * 13 + 7) % 256 for i in range(USERS_SIZE))
     folder = os.path.join(s.files, language)
-    users = episodes(folder, 120, mine)
+    users = episodes(folder, 30, mine)
     kept = sha256(users)
     # What the join plan writes beside the episodes stays; nothing else may.
     listed = sorted(os.listdir(folder) + ["mtxMKVmergeJoin", "mtxOptionsJoin.json"])
@@ -135,23 +136,23 @@ def one_round(s, language, disk):
     s.click(s.wait_widget("SpB_Sidebar_Matroska"))
     s.click(s.wait_widget("SpB_MToolBar_MultiMKV"))
 
-    # Stop: one click where the pointer is. mkvmerge is held once it has written a part, so that
-    # the click surely comes while it runs.
+    # Stop: one click where the pointer is, while mkvmerge is held.
     start_join(s, t, folder, users)
-    hold(s, folder, users, kept, signal.SIGSTOP)
+    held(s, tool, folder, users, kept)
     s.xdo("click", 1)
     s.wait(lambda: not mkvmerge_of(s), "mkvmerge to end")
-    as_before(folder, users, kept, listed)
+    # The run clears what it wrote aside before it says how it ended.
     s.wait(lambda: s.dump().get("status") == t["stopped"], "the stop on the status line")
+    as_before(folder, users, kept, listed)
     s.screenshot(f"{language}-stopped")
     assert not s.widgets(name="fileNameEdit"), "the Stop click opened the folder dialog"
 
-    # mkvmerge killed while it writes.
+    # mkvmerge killed before it ends.
     start_join(s, t, folder, users)
-    hold(s, folder, users, kept, signal.SIGKILL)
+    os.kill(held(s, tool, folder, users, kept), signal.SIGKILL)
     s.wait(lambda: not mkvmerge_of(s), "mkvmerge to end")
-    as_before(folder, users, kept, listed)
     text = box_text(s, "the box that the join failed")
+    as_before(folder, users, kept, listed)
     s.screenshot(f"{language}-killed")
     assert text.split("\n\n") == [t["error"], t["failed"], t["killed"], t["not_made"].format(users), t["unchanged"]], text
     close_box(s)
@@ -163,6 +164,7 @@ def one_round(s, language, disk):
     small_users = episodes(small, 20, mine)
     small_listed = sorted(os.listdir(small) + ["mtxMKVmergeJoin", "mtxOptionsJoin.json"])
     start_join(s, t, small, small_users)
+    tool.release(s, tool.held(s, s.program_procs[-1]))
     text = box_text(s, "the box that the disk is full")
     s.screenshot(f"{language}-full-disk")
     paragraphs = text.split("\n\n")
@@ -177,11 +179,12 @@ def one_round(s, language, disk):
 
     # Through: the result replaces the user's file, and mkvmerge reads both episodes in it.
     start_join(s, t, folder, users)
+    tool.release(s, tool.held(s, s.program_procs[-1]))
     s.wait(lambda: (s.dump().get("status") or "").startswith(t["made"]), "the join to end")
     s.screenshot(f"{language}-made")
     info = json.loads(e2elib.run_tool(["mkvmerge", "-J", users]))
     seconds = info["container"]["properties"]["duration"] / 1e9
-    assert 239 < seconds < 241, seconds
+    assert 59 < seconds < 61, seconds
     assert [c["num_entries"] for c in info["chapters"]] == [2], info["chapters"]
     assert sorted(os.listdir(folder)) == listed, sorted(os.listdir(folder))
     proc = s.program_procs[-1]
@@ -196,8 +199,9 @@ def test(s):
     e2elib.run_tool(["mount", "-t", "tmpfs", "-o", "size=12m", "tmpfs", disk])
     try:
         said = []
+        tool = e2elib.HeldMkvmerge(s)
         for language in ("eng_def", "ger_def"):
-            said += one_round(s, language, disk)
+            said += one_round(s, language, disk, tool)
         e2elib.expect_no_english_words(s, data=[s.root, disk] + said)
     finally:
         subprocess.run(["umount", "-l", disk], capture_output=True)

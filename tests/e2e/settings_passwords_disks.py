@@ -64,7 +64,15 @@ def test(s):
         cannot = move.own_text('Cannot create "%1": %2' if disk == "read-only" else 'Cannot write "%1": %2', language)
         stays = move.own_text("The passwords from the settings file (%1) stay in it in clear: %2", language)
         word = stays.replace("%1", "Server_Pass, User_Pass").replace("%2", cannot.replace("%1", ini).replace("%2", why))
-        s.wait(lambda: s.dump().get("status") == word, f"the status line saying they stay in the file: {label}")
+        # A service slower than the program's patience (a busy machine) is said to have stored
+        # them late, before the same word.
+        late = move.own_text("The secret service has now stored the passwords from the settings file (%1).",
+                             language).replace("%1", "Server_Pass, User_Pass")
+
+        def said():
+            status = s.dump().get("status") or ""
+            return status.endswith(word) and status[:-len(word)].strip() in ("", late if with_service else "")
+        s.wait(said, f"the status line saying they stay in the file: {label}")
         s.screenshot(label.replace(", ", "-").replace(" ", "-"))
         with open(ini, "rb") as f:
             assert f.read() == stored, label

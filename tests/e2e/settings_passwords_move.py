@@ -155,15 +155,6 @@ DIFFER = own_text("The settings file holds %1 more than once with different valu
                   "the file until one value is left.").replace("%1", "Server_Pass")
 
 
-def stopped(program):
-    """The program stopped itself at its step (state T), or ended."""
-    try:
-        with open(f"/proc/{program.pid}/stat", encoding="utf-8") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "T"
-    except OSError:
-        return False
-
-
 def test(s):
     for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "dbus-send"):
         if shutil.which(tool) is None:
@@ -203,24 +194,15 @@ def test(s):
 
     def start_stopped(step, with_service=True):
         env = dict(s.env)
-        env["MORVANE_STOP_AT"] = step
         if with_service:
             env["DBUS_SESSION_BUS_ADDRESS"] = service.address
         else:
             env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         saved, s.env = s.env, env
         try:
-            program = s.start(wait_window=False)
+            return s.start_stopped_at(step)
         finally:
             s.env = saved
-        s.wait(lambda: stopped(program) or program.poll() is not None, f"the program to stop at {step}")
-        assert program.poll() is None, (step, "the program ended instead of stopping", program.returncode)
-        return program
-
-    def kill(program):
-        program.send_signal(signal.SIGKILL)
-        program.wait()
-        s.program_procs.remove(program)  # killed on purpose: no death for the waits to report
 
     def normal_start(with_service=True):
         if with_service:
@@ -267,7 +249,7 @@ def test(s):
                 assert content() == taken, (name, step, content()[:200], taken[:200])
             held = [service.lookup(k) for k in KEYS]
             assert held == (moved(server, user, taken, encoding) if service_holds else [None, None]), (name, step, held)
-            kill(program)
+            s.kill(program)
             everywhere_or_stored(name, encoding, server, user, f"after a kill at {step}")
             assert not [f for f in os.listdir(config) if ".morvane-save-" in f], (name, step, os.listdir(config))
 
@@ -283,7 +265,10 @@ def test(s):
         s.wait(lambda: content() == taken, f"the passwords the service took to leave the file: {name}")
         assert [service.lookup(k) for k in KEYS] == moved(server, user, taken, encoding), name
         if name == "another value further down":
-            s.wait(lambda: s.dump().get("status") == DIFFER, "the status line naming the key of two values")
+            # Said at the start; a service slower than the program's patience says its late word
+            # after it on the status line.
+            s.wait(lambda: any(p == "status line" and t == DIFFER for p, t in e2elib.shown_texts(s)),
+                   "the status line naming the key of two values")
             s.screenshot("different-values")
         close(program)
         closed = content()
@@ -315,16 +300,16 @@ def test(s):
         server, user, stored, taken = write(row)
         program = start_stopped("application", use_service)
         assert content() == stored, label
-        kill(program)
+        s.kill(program)
         program = start_stopped("secrets-said", use_service)
         # The window shows the word (the process stands still right behind its drawing).
         s.screenshot(label.replace(" ", "-"))
         assert content() == stored, (label, "the file lost them before the window said so")
-        kill(program)
+        s.kill(program)
         assert content() == stored, label
         program = start_stopped("secrets-dropped", use_service)
         assert content() == taken, (label, content())
-        kill(program)
+        s.kill(program)
         with open(ini, "wb") as f:
             f.write(stored)
         program = normal_start(use_service)

@@ -3,8 +3,9 @@ of nesting whose parents hold no value of their own, as mkvmerge writes them), c
 add a SimpleTag, save into a copy: the copy holds tags, so "Save file as" asks first, naming the
 file and what it holds; Escape and the title bar's close button keep the copy byte for byte;
 "Replace tags" writes, and the whole mkvextract output of the copy is that of a file made from
-the expected tags, so nothing is dropped, changed or written twice. Then the tab emptied by
-Delete on "Tags": Ctrl+S and Shift+S write nothing and say why, in English and in German."""
+the expected tags, so nothing is dropped, changed or written twice. Then the tab emptied, by
+Delete on each "Tag" and then on "Tags": Ctrl+S and Shift+S write nothing and say why, in English
+and in German."""
 import json
 import os
 import shutil
@@ -143,30 +144,46 @@ def test(s):
 
 
 def emptied_tab_saves_nothing(s, copy, expected):
-    """Delete on "Tags" empties the tab; Ctrl+S and Shift+S write nothing and the status line says
-    why, in English and after a switch to German; the file keeps its tags."""
-    tags_row = s.wait(lambda: next((r for r in rows(s) if r["texts"][1] == "Tags"), None), "the Tags row")
-    s.click(tags_row)
-    s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "the focus in the tree")
-    s.key("Delete")
-    s.wait(lambda: not rows(s), "the tab emptied")
-    for language in ("eng", "ger"):
-        if language == "ger":
-            disc_help.switch_to_german(s)
-            s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-            s.click(s.wait_widget("SpB_MToolBar_Tags"))
-            s.wait_window("Matroska-Tags")
-            tree = s.wait(lambda: next(iter(s.widgets(cls="TTagsTreeView")), None), "the emptied tab")
-            s.click(tree)
-            s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "the focus in the tree")
-        said = own_text("Nothing was saved: the tab holds no tags.", language)
-        for keys in ("ctrl+s", "shift+s"):
-            before = len(e2elib.shown_texts(s))
-            s.key(keys)
-            s.wait(lambda: any(t == said for _, t in e2elib.shown_texts(s)[before:]) and s.dump().get("status") == said,
-                   f"the status line to say why {keys} saved nothing ({language})")
-            s.screenshot(f"emptied-{keys}-{language}")
+    """The tab emptied of its tags, first row by row (Delete on each "Tag", its "Tags" left), then
+    by Delete on "Tags": Ctrl+S and Shift+S write nothing and the status line says why, in English
+    and after a switch to German; the file keeps its tags (an empty "Tags" written into it would
+    have removed them all)."""
+    def delete(row, what):
+        count = len(rows(s))
+        s.click(row)
+        s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "the focus in the tree")
+        s.key("Delete")
+        s.wait(lambda: len(rows(s)) < count, what)
+
+    def tag_rows():
+        return [r for r in rows(s) if r["texts"][1] == "Tag"]
+    while tag_rows():
+        delete(tag_rows()[0], "a Tag row to go")
+    assert [r["texts"][1] for r in rows(s)] == ["Tags"], [r["texts"] for r in rows(s)]
+    says_why(s, "eng", "rows")
+    disc_help.switch_to_german(s)
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.wait_window("Matroska-Tags")
+    says_why(s, "ger", "rows")
+    delete(rows(s)[0], "the tab emptied")
+    assert not rows(s), rows(s)
+    says_why(s, "ger", "root")
     assert extracted_text(copy) == expected, "the file lost its tags"
+
+
+def says_why(s, language, how):
+    """Ctrl+S and Shift+S in the tree save nothing; the status line says why."""
+    tree = s.wait(lambda: next(iter(s.widgets(cls="TTagsTreeView")), None), "the emptied tab")
+    s.click(tree)
+    s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "the focus in the tree")
+    said = own_text("Nothing was saved: the tab holds no tags.", language)
+    for keys in ("ctrl+s", "shift+s"):
+        before = len(e2elib.shown_texts(s))
+        s.key(keys)
+        s.wait(lambda: any(t == said for _, t in e2elib.shown_texts(s)[before:]) and s.dump().get("status") == said,
+               f"the status line to say why {keys} saved nothing ({language}, emptied by {how})")
+        s.screenshot(f"emptied-{how}-{keys}-{language}")
 
 
 if __name__ == "__main__":

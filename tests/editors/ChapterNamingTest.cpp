@@ -468,6 +468,10 @@ TEST(ChapterNaming, AvchdLines)
     EXPECT_EQ(editor.line(0, 1), (QStringList{"Chapter 1", "Chapter 2"}));
     EXPECT_EQ(editor.line(0, 2), (QStringList{"two", "two"}));
     EXPECT_EQ(editor.line(0, 3), (QStringList{"00:00:00.000", "00:01:00.000"}));
+    // The thumbnail goes into its line only when the user ticked that line.
+    o.SetThumbnailLine(2);
+    o.RenameAVCHDChapters(editor);
+    EXPECT_EQ(editor.line(0, 2), (QStringList{"two", "two"}));
 
     // Line 1 unused: the name list is not touched.
     o.AVCHD_UseLine1 = false;

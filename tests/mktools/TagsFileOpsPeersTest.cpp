@@ -382,9 +382,10 @@ TEST_F(TagsFileOpsPeers, ATemporaryFolderOutOfInodesIsNamedAsAFullDisk)
 TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
 {
     const QString dir = makeTempDir(QStringLiteral("saveall"));
-    TMkTags a, b, c, empty;
+    TMkTags a, b, c, empty, emptySet;
     for (TMkTags *t : {&a, &b, &c})
         t->AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    emptySet.AppendTags(); // its tags deleted one by one
     const QString good = dir + "/good.xml";
     // A name that cannot be written (a folder holds it; permissions do not stop root).
     const QString locked = dir + "/locked.xml";
@@ -395,6 +396,7 @@ TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
                                                   {&c, webmv, true},
                                                   {&empty, dir + "/empty.xml", true},
                                                   {&empty, dir + "/emptied.xml", true, true},
+                                                  {&emptySet, dir + "/rows.xml", true, true},
                                                   {&a, dir + "/unbound.xml", false}},
                                                  false, {});
     EXPECT_EQ(r.Written, 1);
@@ -404,7 +406,9 @@ TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
     // A new empty tab is no loss; one the user emptied is said.
     EXPECT_FALSE(r.Errors.contains("empty.xml"));
     EXPECT_TRUE(r.Errors.contains(dir + "/emptied.xml\n" + NoTagsToSaveText())) << r.Errors.toStdString();
+    EXPECT_TRUE(r.Errors.contains(dir + "/rows.xml\n" + NoTagsToSaveText())) << r.Errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir + "/emptied.xml"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/rows.xml"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/unbound.xml"));
     EXPECT_TRUE(QFileInfo(locked).isDir());
 }

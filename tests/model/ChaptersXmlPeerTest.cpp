@@ -111,6 +111,7 @@ const char *kTree = R"(<?xml version="1.0"?>
     </ChapterAtom>
     <ChapterAtom>
       <ChapterTimeStart>00:01:00.000000000</ChapterTimeStart>
+      <ChapterTimeEnd>00:00:59.000000000</ChapterTimeEnd>
       <ChapterFlagEnabled>0</ChapterFlagEnabled>
       <ChapterDisplay><ChapterString>Disabled</ChapterString><ChapterLanguage>fre</ChapterLanguage></ChapterDisplay>
     </ChapterAtom>
@@ -155,6 +156,8 @@ TEST_F(ChaptersXmlPeer, OurFileSurvivesMkvmergeAndMkvextract)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(Summary(again), Summary(tree));
     EXPECT_TRUE(IsValidUIDText(again.GetEdition(0)->Atoms.At(1)->ChapterUID));
+    // A chapter that ends before it starts is mkvmerge's to take: read and written as it is.
+    EXPECT_EQ(again.GetEdition(0)->Atoms.At(1)->EndText, QStringLiteral("00:00:59.000000000"));
 }
 
 // A file that mkvmerge merges in part (one UID twice in an edition) is read so that the saved

@@ -459,6 +459,12 @@ TEST_F(ChapterEdits, DefaultEditionRule)
     EXPECT_FALSE(tree.GetEdition(2)->FlagDefault);
     tree.SetEditionDefault(9, true, false);
     EXPECT_TRUE(tree.GetEdition(1)->FlagDefault);
+
+    // Unticking one of two default editions under "only one" leaves the other's flag alone.
+    tree.SetEditionDefault(2, true, false);
+    tree.SetEditionDefault(1, false, true);
+    EXPECT_FALSE(tree.GetEdition(1)->FlagDefault);
+    EXPECT_TRUE(tree.GetEdition(2)->FlagDefault);
 }
 
 TEST_F(ChapterEdits, OrderedEndTimes)

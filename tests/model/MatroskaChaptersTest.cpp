@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
 
 using namespace chaptest;
+using testtimes::MS;
 
 class ChapterModel : public ChapterTreeTest
 {
@@ -616,28 +618,49 @@ TEST_F(RangeOps, SelectedAndNoneRangesChangeNothing)
     EXPECT_EQ(top[0]->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("en")});
 }
 
-TEST_F(RangeOps, MoveTimesBackClampsAtZeroAndMovesEndsOnlyWhenOrdered)
+// Every time tool takes an end that is there with its start, in ordered and unordered editions
+// alike: no chapter of the range ends before it starts afterwards. An end the chapter lacks stays
+// absent.
+TEST_F(RangeOps, TimeToolsTakeAnEndWithItsStartInEveryEdition)
 {
-    TMkChapters t;
-    TEditionEntry *u = addEdition(t);
-    addAtom(u, 5 * S, 8 * S);
-    addAtom(u, 20 * S, 40 * S);
-    TEditionEntry *o = addEdition(t, true);
-    addAtom(o, 5 * S, 8 * S);
-    addAtom(o, 20 * S, 25 * S);
-    t.MoveTimes({}, -10 * S, arAll, 0);
-    EXPECT_EQ(startsOf(u->Atoms), (QList<qint64>{0, 10 * S}));
-    EXPECT_EQ(endsOf(u->Atoms), (QList<qint64>{8 * S, 40 * S}));
-    EXPECT_EQ(startsOf(o->Atoms), (QList<qint64>{0, 10 * S}));
-    EXPECT_EQ(endsOf(o->Atoms), (QList<qint64>{0, 15 * S}));
-    EXPECT_EQ(o->Atoms.At(0)->EndText, QStringLiteral("00:00:00.000000000"));
-
-    // Ends never fall below the new start.
-    TChapterAtom *odd = o->Atoms.At(1);
-    odd->SetEnd(2 * S); // before its start of 10 s
-    t.MoveTimes({1}, 3 * S, arEdition, 0);
-    EXPECT_EQ(odd->Start, 13 * S);
-    EXPECT_EQ(odd->End, 13 * S);
+    constexpr qint64 none = -1;
+    using Tool = std::function<void(TMkChapters &)>;
+    const auto move = [](qint64 d) { return Tool([d](TMkChapters &t) { t.MoveTimes({0}, d, arEdition, 0); }); };
+    const auto cut = [](qint64 from, qint64 to) {
+        return Tool([from, to](TMkChapters &t) { t.CutTimes({0}, from, to, arEdition, 0); });
+    };
+    const Tool twice = [](TMkChapters &t) { t.ScaleTimes({0}, arEdition, 0, 0, 2.0L); };
+    struct Case { const char *what; Tool tool; qint64 start, end, newStart, newEnd; };
+    const Case cases[] = {
+        {"+2 s, one second long", move(2 * S), 10 * S, 11 * S, 12 * S, 13 * S},
+        {"+1 s, one second long", move(1 * S), 10 * S, 11 * S, 11 * S, 12 * S},
+        {"-10 s, start clamped", move(-10 * S), 5 * S, 8 * S, 0, 0},
+        {"-10 s", move(-10 * S), 20 * S, 40 * S, 10 * S, 30 * S},
+        {"no end stays none", move(2 * S), 5 * S, none, 7 * S, none},
+        {"an end of 0 that is there", move(2 * S), 0, 0, 2 * S, 2 * S},
+        {"end before start as read: raised", move(3 * S), 10 * S, 2 * S, 13 * S, 13 * S},
+        {"cut before", cut(0, 5 * S), 10 * S, 11 * S, 5 * S, 6 * S},
+        {"cut from inside to after", cut(10500 * MS, 20 * S), 10 * S, 11 * S, 10 * S, 10500 * MS},
+        {"cut round the start", cut(9 * S, 10500 * MS), 10 * S, 11 * S, 9 * S, 9500 * MS},
+        {"cut no end", cut(0, 5 * S), 10 * S, none, 5 * S, none},
+        {"scaled", twice, 10 * S, 11 * S, 20 * S, 22 * S},
+    };
+    for (const bool ordered : {false, true})
+        for (const Case &c : cases) {
+            TMkChapters t;
+            TChapterAtom *a = addAtom(addEdition(t, ordered), c.start);
+            if (c.end != none)
+                a->SetEndText(NsToTimeText(c.end, tfHHMMSSNS));
+            c.tool(t);
+            const std::string where = std::string(c.what) + (ordered ? " (ordered)" : " (unordered)");
+            EXPECT_EQ(a->Start, c.newStart) << where;
+            if (c.newEnd == none) {
+                EXPECT_TRUE(a->EndText.isEmpty()) << where << ": " << a->EndText.toStdString();
+            } else {
+                EXPECT_EQ(a->End, c.newEnd) << where;
+                EXPECT_EQ(a->EndText, NsToTimeText(c.newEnd, tfHHMMSSNS)) << where;
+            }
+        }
 }
 
 TEST_F(RangeOps, FromChapterTakesLaterSiblingsWithNested)

@@ -1114,12 +1114,13 @@ std::optional<TSaveOver> TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, 
 }
 
 namespace {
-// A tab emptied by deleting its "Tags" writes nothing: said rather than silent. false then.
+// A tab emptied of its tags (its "Tags" deleted, or every tag in it) writes nothing: said rather
+// than silent. false then.
 bool hasTagsToSave(const TMT_TagsTab *tab)
 {
     if (!tab)
         return false;
-    if (tab->HasNodes())
+    if (HoldsTagsToSave(tab->Tags.get()))
         return true;
     SetStatusText(StatusColorWarning, NoTagsToSaveText(), true);
     return false;

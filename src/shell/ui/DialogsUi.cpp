@@ -11,8 +11,17 @@
 #include <QScrollBar>
 
 namespace {
+// The widest a message box makes itself on a screen of that width (the toolkit's own rule): what
+// asks for more is cut off at its right edge.
+int messageBoxWidthLimit(int screenWidth)
+{
+    return screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+}
+
 // A message taller than the screen leaves room for (a list of many tabs or files) scrolls in
-// its place, so that the box and its buttons stay on the screen.
+// its place, so that the box and its buttons stay on the screen. The list is as wide as its
+// longest line where the box can be, else as wide as the box can be, its lines wrapped: its
+// scroll bar stays inside the box and no line is cut.
 void scrollTallMessage(QMessageBox &box, const QScreen *screen)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
@@ -37,8 +46,15 @@ void scrollTallMessage(QMessageBox &box, const QScreen *screen)
     label->setWordWrap(true);
     area->setWidget(label);
     area->setFixedHeight(limit);
-    area->setMinimumWidth(qMin(needed.width() + area->verticalScrollBar()->sizeHint().width() + 8, room.width() * 3 / 4));
     grid->addWidget(area, row, column, rows, columns);
+    // What the box needs beside the list (icon, indent, margins), measured with a list wider
+    // than any row of buttons.
+    area->setMinimumWidth(room.width());
+    grid->invalidate();
+    const int beside = grid->totalMinimumSize().width() - room.width();
+    const int widest = messageBoxWidthLimit(room.width()) - beside;
+    area->setMinimumWidth(qMax(0, qMin(needed.width() + area->verticalScrollBar()->sizeHint().width() + 8, widest)));
+    grid->invalidate();
 }
 } // namespace
 

@@ -339,39 +339,57 @@ TEST_F(TagsEditorUiTest, TabBoundByAnotherFeatureSavesToItsFile)
     EXPECT_TRUE(tab()->HasFile);
 }
 
-// A tab emptied by deleting its "Tags" writes nothing, by Save, Save As or Save All, and says
-// why, as a chapters tab does; the file keeps its tags and the tab stays changed. The saves used
-// to return without a word.
+// A tab emptied of its tags writes nothing, by Save, Save As or Save All, and says why, as a
+// chapters tab does, whether its "Tags" went at once or its tags one by one (an empty "Tags"
+// written into an MKV would remove every tag of it); the file keeps its tags and the tab stays
+// changed. The saves used to return without a word.
 TEST_F(TagsEditorUiTest, ATabEmptiedOfItsTagsSavesNothingAndSaysWhy)
 {
     testsupport::TAnsweringDialogs dialogs; // every question cancelled
     SetDialogs(&dialogs);
     const QString dir = testsupport::makeTempDir(QStringLiteral("tagsemptied"));
-    const QString file = dir + "/film.xml";
-    TMkTags one;
-    one.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
-    QString error;
-    SaveTagsXml(&one, error, file);
-    ASSERT_TRUE(error.isEmpty());
-    const QByteArray before = testsupport::readFile(file);
-    editor->LoadTagsXmlIntoTab(error, file, false, nullptr);
-    ASSERT_TRUE(error.isEmpty());
-    focus({0});
-    editor->DeleteTagsElement();
-    ASSERT_FALSE(tab()->HasNodes());
-    ASSERT_TRUE(editor->EditorTabChanged(-1));
-    const QString said = OwnText(QStringLiteral("Nothing was saved: the tab holds no tags."));
-    const testsupport::TNamedStep saves[] = {
-        {"save", [&] { editor->SaveFile(false); }},
-        {"save as", [&] { editor->SaveFileAs(false); }},
-        {"save all", [&] { editor->SaveAllTabs(false); }},
+    TMkTags two;
+    TTagsClass *set = two.AppendTags();
+    set->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    set->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("ARTIST");
+    const testsupport::TNamedStep ways[] = {
+        {"its Tags deleted", [&] {
+             focus({0});
+             editor->DeleteTagsElement();
+         }},
+        {"its tags deleted row by row", [&] {
+             while (tab()->Tags->Count() > 0 && tab()->Tags->GetTags(0)->Count() > 0) {
+                 focus({0, 0});
+                 editor->DeleteTagsElement();
+             }
+             ASSERT_EQ(tab()->Tags->Count(), 1);
+         }},
     };
-    for (const auto &save : saves) {
-        SCOPED_TRACE(save.Name);
-        const QString shown = testsupport::SaidBy(dialogs, save.Run);
-        EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
-        EXPECT_EQ(testsupport::readFile(file), before);
-        EXPECT_TRUE(editor->EditorTabChanged(-1));
+    const QString said = OwnText(QStringLiteral("Nothing was saved: the tab holds no tags."));
+    int n = 0;
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        const QString file = dir + QStringLiteral("/film%1.xml").arg(++n);
+        QString error;
+        SaveTagsXml(&two, error, file);
+        ASSERT_TRUE(error.isEmpty());
+        const QByteArray before = testsupport::readFile(file);
+        editor->LoadTagsXmlIntoTab(error, file, false, nullptr);
+        ASSERT_TRUE(error.isEmpty());
+        way.Run();
+        ASSERT_TRUE(editor->EditorTabChanged(-1));
+        const testsupport::TNamedStep saves[] = {
+            {"save", [&] { editor->SaveFile(false); }},
+            {"save as", [&] { editor->SaveFileAs(false); }},
+            {"save all", [&] { editor->SaveAllTabs(false); }},
+        };
+        for (const auto &save : saves) {
+            SCOPED_TRACE(save.Name);
+            const QString shown = testsupport::SaidBy(dialogs, save.Run);
+            EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
+            EXPECT_EQ(testsupport::readFile(file), before);
+            EXPECT_TRUE(editor->EditorTabChanged(-1));
+        }
     }
     SetDialogs(nullptr);
 }
