@@ -148,12 +148,14 @@ def emptied_tab_saves_nothing(s, copy, expected):
     by Delete on "Tags": Ctrl+S and Shift+S write nothing and the status line says why, in English
     and after a switch to German; the file keeps its tags (an empty "Tags" written into it would
     have removed them all)."""
+    # The dump holds only the rows in view, and the tree is taller than its view: a deletion
+    # shows as other rows, not always fewer.
     def delete(row, what):
-        count = len(rows(s))
+        before = [r["texts"] for r in rows(s)]
         s.click(row)
         s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "the focus in the tree")
         s.key("Delete")
-        s.wait(lambda: len(rows(s)) < count, what)
+        s.wait(lambda: [r["texts"] for r in rows(s)] != before, what)
 
     def tag_rows():
         return [r for r in rows(s) if r["texts"][1] == "Tag"]
