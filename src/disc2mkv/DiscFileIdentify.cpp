@@ -1,48 +1,46 @@
 #include "DiscFileIdentify.h"
 
 #include "base/Texts.h"
+#include "sources/tools/ToolRun.h"
 
-#include <QTimer>
+#include <memory>
 
-int TFileIdentifyWorker::BoundMs = 120000;
+int TFileIdentify::BoundMs = 120000;
 
-TFileIdentifyWorker::TFileIdentifyWorker(const QString &file, QObject *parent) : TWorkerThread(parent), m_file(file) {}
-
-void TFileIdentifyWorker::Begin()
+TToolRun *IdentifyFileOffWindow(const QString &file, QObject *owner, std::function<void(const TFileIdentify &result)> then)
 {
-    // The bound lives on the page's thread with the worker; it goes when the worker goes.
-    auto *bound = new QTimer(this);
-    bound->setSingleShot(true);
-    QObject::connect(bound, &QTimer::timeout, this, [this] {
-        if (isRunning()) {
-            m_timedOut = true;
-            RequestCancel();
-        }
-    });
-    bound->start(BoundMs);
-    start();
+    auto mtx = std::make_shared<TMTX>();
+    auto identified = std::make_shared<bool>(false);
+    return ToolRuns().Start(
+        QStringLiteral("mkvmerge"), {file}, owner,
+        [mtx, identified, file](TToolRunControl &run) {
+            run.Bind(*mtx);
+            *identified = mtx->IdentifyFull(file) && !run.Stopped();
+        },
+        [mtx, identified, file, then = std::move(then)](const TToolRunEnd &end) {
+            TFileIdentify r;
+            r.File = file;
+            r.Identified = *identified && !end.Stopped;
+            r.Stopped = end.Stopped;
+            r.TimedOut = end.TimedOut;
+            r.Identify = mtx->Identify;
+            r.ErrorType = mtx->ErrorType;
+            r.ErrorText = mtx->ErrorText;
+            then(r);
+        },
+        TFileIdentify::BoundMs);
 }
 
-void TFileIdentifyWorker::Work()
+QString TFileIdentify::FailureWords() const
 {
-    TMTX mtx;
-    mtx.CancelToken = CancelToken();
-    m_identified = mtx.IdentifyFull(m_file) && !Cancelled();
-    m_identify = mtx.Identify;
-    m_errorType = mtx.ErrorType;
-    m_errorText = mtx.ErrorText;
-}
-
-QString TFileIdentifyWorker::FailureWords() const
-{
-    if (m_identified)
+    if (Identified)
         return {};
-    if (m_timedOut)
+    if (TimedOut)
         return OwnText(QStringLiteral("mkvmerge did not finish reading \"%1\" within %2 seconds; the file was not added."))
-            .arg(m_file)
+            .arg(File)
             .arg((BoundMs + 999) / 1000);
-    if (Cancelled())
-        return OwnText(QStringLiteral("Reading \"%1\" was stopped; the file was not added.")).arg(m_file);
-    return m_errorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge could not read \"%1\"; the file was not added.")).arg(m_file)
-                                 : m_errorText;
+    if (Stopped)
+        return OwnText(QStringLiteral("Reading \"%1\" was stopped; the file was not added.")).arg(File);
+    return ErrorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge could not read \"%1\"; the file was not added.")).arg(File)
+                               : ErrorText;
 }

@@ -119,7 +119,11 @@ bool TMatroskaLinking::HardLinking(bool remove)
                 break;
             }
         }
+        // Stopped: the files after the one whose write was ended are left as they are.
+        if (CancelToken && CancelToken->load())
+            break;
         TMTX mtx;
+        mtx.CancelToken = CancelToken;
         mtx.ConfirmUnguarded = ConfirmUnguarded;
         if (!mtx.EditSegmentInfo(file->Path, args))
             ErrorText += file->Path + QLatin1Char('\n') + mtx.ErrorText + QStringLiteral("\n\n");
@@ -259,6 +263,7 @@ bool TMatroskaLinking::MakeMainPlayFile(int index, bool saveFiles)
         // name as it was, and the message says so.
         const QString uid = RandomHexText(32);
         TMTX mtx;
+        mtx.CancelToken = CancelToken;
         if (!mtx.SplitMainVideo(source->Path, path, uid)) {
             ErrorText = mtx.ErrorText;
             if (ErrorText.isEmpty() && !MKVmergeFound())
@@ -398,6 +403,7 @@ bool TMatroskaLinking::SaveMainFile()
     // The files for mkvpropedit stay beside the main file. Not written (mostly a full disk), the
     // main file is not touched, and the runner's text says so.
     TMTX mtx;
+    mtx.CancelToken = CancelToken;
     const QString chaptersFile = mtx.WriteHandOver(MainFile->Path, QString(), files.at(0),
                                                    [this](const QString &path, QString &error) {
                                                        SaveChaptersXml(*MainFile->Chapters, error, path, false);

@@ -8,7 +8,8 @@
 //                    is kept as a ".mmmcfg" configuration beside the files and attached to it.
 //
 // Reading may run on a worker thread (handlers and a cancel token report back); every other
-// operation runs the MKVToolNix programs and waits for them. No window code: results are the
+// operation runs the MKVToolNix programs and waits for them (the page runs it off the window's
+// thread, sources/tools/ToolRun.h). No window code: results are the
 // job's fields, and each operation clears ErrorText first and fills it on failure.
 #include "base/OwnFiles.h"
 #include "mktools/LinkingSettings.h"
@@ -128,8 +129,8 @@ public:
     // Called on the reading thread; setting cancel stops the reading.
     std::function<void(qint32 clusterCount, bool &cancel)> OnProgress;
     std::function<void(const QString &fileName, bool &cancel)> OnFile;
-    // Per-run cancel token of the reading thread's owner (optional): checked between files and
-    // during cluster scans.
+    // Per-run cancel token of the thread that reads or links (optional): checked between files
+    // and during cluster scans; set, the tools of a linking are killed.
     std::atomic<bool> *CancelToken = nullptr;
     // The chapter switches the chapter reads follow (the page sets the Matroska editor's).
     TChapterEditOptions ChapterOptions;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class TMkTags;
 
@@ -36,6 +37,13 @@ struct TTagsIntoMatroska
 // that cannot be kept).
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
                                            const TConfirmUnguarded &confirmUnguarded);
+// The same in two halves, for a write that runs off the window's thread. The first writes the
+// hand-over from the tree as it is now, for runner: its path in handOver, or none, with the
+// outcome (FileMissing, XmlError) saying why. The second runs mkvpropedit with it and needs
+// nothing of the tree; it fills r (which the first gave) with what came of it.
+TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics, TMTX &runner,
+                                    QString &handOver);
+void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver, TTagsIntoMatroska &r);
 
 // One tab for the save-all pass.
 struct TTagsSaveAllItem
@@ -45,6 +53,9 @@ struct TTagsSaveAllItem
     bool HasFile = false;
     // The tab changed since it was read or saved (an emptied one is reported, a new one is not).
     bool Changed = false;
+    // Whether the tab is still there when its turn comes (a pass that waits for its writes);
+    // unset: always.
+    std::function<bool()> Present;
 };
 
 // A save of a tab without tags (all deleted) writes nothing: an empty tags file or a Matroska
@@ -67,3 +78,14 @@ struct TTagsSaveAllResult
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
                                    const TConfirmUnguarded &confirmUnguarded,
                                    const std::function<bool(int item)> &mayWrite = {});
+
+// Runs a write into a Matroska file of the pass: write (mkvpropedit with runner, touching nothing
+// else), then `then` on the pass's thread, stopped when the run was stopped.
+using TTagsWriteRun = std::function<void(const QString &file, const std::shared_ptr<TMTX> &runner,
+                                         std::function<void()> write, std::function<void(bool stopped)> then)>;
+// The same pass with the writes into Matroska files run by run (the window runs them off its
+// thread; unset: here), one after the other; done gets the result when the pass has ended. A
+// stopped write ends the pass.
+void SaveAllTagsTabsThen(const QList<TTagsSaveAllItem> &items, bool keepXml, const TConfirmUnguarded &confirmUnguarded,
+                         const std::function<bool(int item)> &mayWrite, const TTagsWriteRun &run,
+                         std::function<void(const TTagsSaveAllResult &result)> done);

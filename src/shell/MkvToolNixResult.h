@@ -4,6 +4,7 @@
 #include "sources/tools/MKVToolNix.h" // TMTXErrorType
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,3 +20,11 @@ void HandleMkvToolNixResult(const Runner &runner)
 {
     HandleMkvToolNixResult(runner.ErrorType, runner.ErrorText, runner.InputFile);
 }
+
+// Before an action on files starts: a tool still working on one of them (sources/tools/ToolRun.h)
+// is said on the status line, and the answer is true: the action is not started.
+bool RefusedWhileToolRuns(const QStringList &files);
+
+// A tool run that Stop ended: what became of the file (the runner's words) on the status line,
+// without a box; the user asked for it.
+void ShowStoppedToolRun(const QString &errorText);

@@ -183,7 +183,11 @@ public:
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
-    bool SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml);
+    // Asks what a save into a Matroska file asks, writes the hand-over and starts mkvpropedit off
+    // the window's thread (sources/tools/ToolRun.h); then gets whether it was written, after
+    // the result was said. Not called when nothing was started.
+    void SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
+                                  std::function<void(bool saved)> then = {});
     // False when the file's chapters cannot be read and the user keeps them.
     bool MayReplaceChapters(const QString &matroskaFile);
     QString LastDir() const override;
@@ -270,6 +274,11 @@ private:
     // After the tab was written into its file: the record takes it as the tab's, and its tree
     // is its unchanged state.
     void savedTab(TMatroskaTab *tab);
+    // The same for a write of the tree as it was (its fingerprint then): what changed meanwhile
+    // stays unsaved.
+    void savedTab(TMatroskaTab *tab, const QString &writtenFingerprint);
+    struct TSaveAllPass;
+    void saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
     // another file that holds chapters is asked about when the overwrite warning is on.
     bool mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);

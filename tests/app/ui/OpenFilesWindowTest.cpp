@@ -98,6 +98,7 @@ public:
         SetFileDialogRunner(&chosen);
         m_dialogs.Answer = mrOk;
         Editor().SaveTabAs(false);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
         SetFileDialogRunner(before);
     }
 
@@ -174,6 +175,7 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
             dialogs.Messages.clear();
             dialogs.Answer = mrCancel;
             editor.SaveTab(false);
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             ASSERT_EQ(dialogs.Messages.size(), 1);
             EXPECT_TRUE(dialogs.Messages[0].startsWith(changedOnDisk + QLatin1Char('\n') + file)) << dialogs.Messages[0].toStdString();
             EXPECT_EQ(readFile(file), outside);
@@ -193,6 +195,7 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
             EXPECT_EQ(editor.EditorTabCount(), tabs + 1);
             dialogs.Messages.clear();
             editor.SaveTab(false);
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
             editor.CloseTabs(true, true);
         }
@@ -260,6 +263,7 @@ TEST(OpenFilesWindow, AChangeOfTheLastByteOfAMatroskaElementIsSeen)
             dialogs.Messages.clear();
             dialogs.Answer = mrCancel;
             roads.Editor().SaveTab(false);
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             ASSERT_EQ(dialogs.Messages.size(), 1) << "the change was not seen";
             EXPECT_TRUE(dialogs.Messages[0].contains(mkv));
             EXPECT_EQ(readFile(mkv), changed);
