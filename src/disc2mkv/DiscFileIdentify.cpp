@@ -9,23 +9,18 @@ int TFileIdentify::BoundMs = 120000;
 
 TToolRun *IdentifyFileOffWindow(const QString &file, QObject *owner, std::function<void(const TFileIdentify &result)> then)
 {
-    auto mtx = std::make_shared<TMTX>();
-    auto identified = std::make_shared<bool>(false);
-    return ToolRuns().Start(
-        QStringLiteral("mkvmerge"), {file}, owner,
-        [mtx, identified, file](TToolRunControl &run) {
-            run.Bind(*mtx);
-            *identified = mtx->IdentifyFull(file) && !run.Stopped();
-        },
-        [mtx, identified, file, then = std::move(then)](const TToolRunEnd &end) {
+    return StartMTX(
+        QStringLiteral("mkvmerge"), file, owner, std::make_shared<TMTX>(),
+        [file](TMTX &mtx) { return mtx.IdentifyFull(file); },
+        [file, then = std::move(then)](TMTX &mtx, bool identified, const TToolRunEnd &end) {
             TFileIdentify r;
             r.File = file;
-            r.Identified = *identified && !end.Stopped;
+            r.Identified = identified && !end.Stopped;
             r.Stopped = end.Stopped;
             r.TimedOut = end.TimedOut;
-            r.Identify = mtx->Identify;
-            r.ErrorType = mtx->ErrorType;
-            r.ErrorText = mtx->ErrorText;
+            r.Identify = mtx.Identify;
+            r.ErrorType = mtx.ErrorType;
+            r.ErrorText = mtx.ErrorText;
             then(r);
         },
         TFileIdentify::BoundMs);

@@ -223,16 +223,11 @@ void TLoadSystem::GetPlayTimeThen(const QString &fileName, QObject *owner, std::
         then(GetPlayTime(fileName));
         return;
     }
-    auto runner = std::make_shared<TMTX>();
-    auto ok = std::make_shared<bool>(false);
-    const TToolRun *started = ToolRuns().Start(
-        QStringLiteral("mkvmerge"), {fileName}, owner,
-        [runner, ok, fileName](TToolRunControl &run) {
-            run.Bind(*runner);
-            *ok = runner->IdentifyPlayTime(fileName);
-        },
-        [runner, ok, then](const TToolRunEnd &end) {
-            TFileData data = playTimeOfIdentify(*runner, *ok);
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvmerge"), fileName, owner, std::make_shared<TMTX>(),
+        [fileName](TMTX &runner) { return runner.IdentifyPlayTime(fileName); },
+        [then](TMTX &runner, bool ok, const TToolRunEnd &end) {
+            TFileData data = playTimeOfIdentify(runner, ok);
             if (end.Stopped)
                 data.ResultCode = PlayTimeStopped;
             then(data);

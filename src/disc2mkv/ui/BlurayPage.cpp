@@ -660,26 +660,21 @@ void TBD2mkvEditor::identifyPlaylist(Tmpls_Data *p, std::function<void()> then)
         waiting.append(std::move(then));
     if (reading)
         return;
-    auto mtx = std::make_shared<TMTX>();
-    auto ok = std::make_shared<bool>(false);
     const QString file = p->File;
-    const TToolRun *started = ToolRuns().Start(
-        QStringLiteral("mkvmerge"), {file}, this,
-        [mtx, ok, file](TToolRunControl &run) {
-            run.Bind(*mtx);
-            *ok = mtx->IdentifyFull(file);
-        },
-        [this, mtx, ok, p](const TToolRunEnd &end) {
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
+        [file](TMTX &mtx) { return mtx.IdentifyFull(file); },
+        [this, p](TMTX &mtx, bool ok, const TToolRunEnd &end) {
             const QList<std::function<void()>> follow = m_identifying.take(p);
             // A run of the page's worker that started meanwhile reads the playlists and
             // identifies them itself.
             if (!m_disc || !m_model->PlaylistNode(p) || m_running)
                 return;
             if (end.Stopped) {
-                ShowStoppedToolRun(mtx->ErrorText);
+                ShowStoppedToolRun(mtx.ErrorText);
                 return;
             }
-            p->TakeIdentify(*mtx, *ok);
+            p->TakeIdentify(mtx, ok);
             p->BuildDescriptions();
             m_model->Refresh();
             for (const std::function<void()> &f : follow)

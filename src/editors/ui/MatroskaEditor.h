@@ -35,6 +35,8 @@ class TMatroskaTreeModel;
 class TMatroskaTreeView;
 class TFrm_mrv;
 class TMatroskaFieldsPanel;
+class TMTX;
+struct TToolRunEnd;
 
 // The window's parts the editor works on; tests make their own.
 struct TMatroskaEditorWidgets
@@ -277,6 +279,12 @@ private:
     // The same for a write of the tree as it was (its fingerprint then): what changed meanwhile
     // stays unsaved.
     void savedTab(TMatroskaTab *tab, const QString &writtenFingerprint);
+    // Writes chapters for mkvpropedit (kept at keptXml when given, else in a folder of the run)
+    // and starts it on file off the window's thread; then gets the runner, whether the file was
+    // written and how the run ended. false, with why (the runner's words, or a run that holds
+    // the file), when nothing was started.
+    bool startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml,
+                            std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end)> then, QString &why);
     struct TSaveAllPass;
     void saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);

@@ -419,44 +419,48 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     }
     // The hand-over is written here, from the tree as it is now; mkvpropedit runs off the
     // window's thread.
+    QString why;
+    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end) {
+        if (!ok) {
+            // The message says what became of the Matroska file; a temporary hand-over file,
+            // which nobody could find, goes with its folder (a kept one stays beside the file).
+            if (end.Stopped)
+                ShowStoppedToolRun(runner.ErrorText);
+            else if (runner.Declined)
+                SetStatusText(StatusColorWarning, runner.ErrorText, true);
+            else
+                HandleMkvToolNixResult(runner);
+        } else {
+            SetStatusText(StatusColorOK, LangDialogText(59), true);
+        }
+        if (then)
+            then(ok);
+    }, why);
+    // Mostly a full disk: the same box as a write that failed later says so, and that the
+    // Matroska file was not touched.
+    if (!started)
+        ExternalToolError(QStringLiteral("mkvpropedit"), why);
+}
+
+bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml, TMTXThen then,
+                                   QString &why)
+{
     auto runner = std::make_shared<TMTX>();
-    const QString xml = runner->WriteHandOver(matroskaFile, QStringLiteral("chapters.xml"), keptXml,
+    const bool comments = !keptXml.isEmpty() && MatroskaSettings.useComments;
+    const QString xml = runner->WriteHandOver(file, QStringLiteral("chapters.xml"), keptXml,
                                               [&](const QString &path, QString &error) {
-                                                  SaveChaptersXml(*chapters, error, path, kept && MatroskaSettings.useComments);
+                                                  SaveChaptersXml(chapters, error, path, comments);
                                               });
     if (xml.isEmpty()) {
-        // Mostly a full disk: the same box as a write that failed later says so, and that the
-        // Matroska file was not touched.
-        ExternalToolError(QStringLiteral("mkvpropedit"), runner->ErrorText);
-        return;
+        why = runner->ErrorText;
+        return false;
     }
     runner->ConfirmUnguarded = AskWriteUnguarded;
-    auto ok = std::make_shared<bool>(false);
-    const TToolRun *started = ToolRuns().Start(
-        QStringLiteral("mkvpropedit"), {matroskaFile}, this,
-        [runner, ok, matroskaFile, xml](TToolRunControl &run) {
-            run.Bind(*runner);
-            *ok = runner->SaveChapsTags(matroskaFile, xml, QString());
-        },
-        [runner, ok, then = std::move(then)](const TToolRunEnd &end) {
-            if (!*ok) {
-                // The message says what became of the Matroska file; a temporary hand-over
-                // file, which nobody could find, goes with its folder (a kept one stays beside
-                // the file).
-                if (end.Stopped)
-                    ShowStoppedToolRun(runner->ErrorText);
-                else if (runner->Declined)
-                    SetStatusText(StatusColorWarning, runner->ErrorText, true);
-                else
-                    HandleMkvToolNixResult(*runner);
-            } else {
-                SetStatusText(StatusColorOK, LangDialogText(59), true);
-            }
-            if (then)
-                then(*ok);
-        });
-    if (!started)
-        RefusedWhileToolRuns({matroskaFile});
+    if (StartMTX(QStringLiteral("mkvpropedit"), file, this, runner,
+                 [file, xml](TMTX &mtx) { return mtx.SaveChapsTags(file, xml, QString()); }, std::move(then)))
+        return true;
+    why = ToolRuns().Refusal({file});
+    return false;
 }
 
 bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
@@ -579,27 +583,12 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
             pass->Add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
             continue;
         }
-        auto runner = std::make_shared<TMTX>();
-        const QString xml = runner->WriteHandOver(path, QStringLiteral("chapters.xml"), keptXml,
-                                                  [&](const QString &p, QString &error) {
-                                                      SaveChaptersXml(*tab->Chapters, error, p, kept && MatroskaSettings.useComments);
-                                                  });
-        if (xml.isEmpty()) {
-            pass->Add(path, runner->ErrorText);
-            pass->Failed = true;
-            continue;
-        }
-        runner->ConfirmUnguarded = AskWriteUnguarded;
-        auto ok = std::make_shared<bool>(false);
-        const TToolRun *started = ToolRuns().Start(
-            QStringLiteral("mkvpropedit"), {path}, this,
-            [runner, ok, path, xml](TToolRunControl &run) {
-                run.Bind(*runner);
-                *ok = runner->SaveChapsTags(path, xml, QString());
-            },
-            [this, pass, tab, runner, ok, path, fingerprint = ChaptersFingerprint(*tab->Chapters)](const TToolRunEnd &end) {
-                if (!*ok) {
-                    pass->Add(path, runner->ErrorText);
+        QString why;
+        const bool started = startChaptersWrite(
+            *tab->Chapters, path, keptXml,
+            [this, pass, tab, path, fingerprint = ChaptersFingerprint(*tab->Chapters)](TMTX &runner, bool ok, const TToolRunEnd &end) {
+                if (!ok) {
+                    pass->Add(path, runner.ErrorText);
                     pass->Failed = true;
                 } else if (indexOfTab(tab) >= 0) {
                     savedTab(tab, fingerprint);
@@ -608,10 +597,11 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
                 if (end.Stopped)
                     pass->Next = pass->Tabs.size();
                 saveAllFrom(pass);
-            });
+            },
+            why);
         if (started)
             return;
-        pass->Add(path, ToolRuns().Refusal({path}));
+        pass->Add(path, why);
         pass->Failed = true;
     }
     if (pass->Quiet) {

@@ -983,29 +983,24 @@ void TMatroskaFieldsPanel::LoadSegmentUIDFromFile(const QString &file)
         // focused, while it still is.
         if (RefusedWhileToolRuns({file}))
             return;
-        auto runner = std::make_shared<TMTX>();
-        auto ok = std::make_shared<bool>(false);
-        const TToolRun *started = ToolRuns().Start(
-            QStringLiteral("mkvmerge"), {file}, this,
-            [runner, ok, file](TToolRunControl &run) {
-                run.Bind(*runner);
-                *ok = runner->IdentifySegmentUID(file);
-            },
-            [this, runner, ok, file, atom = focusedAtom()](const TToolRunEnd &end) {
+        const TToolRun *started = StartMTX(
+            QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
+            [file](TMTX &runner) { return runner.IdentifySegmentUID(file); },
+            [this, file, atom = focusedAtom()](TMTX &runner, bool ok, const TToolRunEnd &end) {
                 if (end.Stopped) {
-                    ShowStoppedToolRun(runner->ErrorText);
+                    ShowStoppedToolRun(runner.ErrorText);
                     return;
                 }
-                if (!*ok) {
-                    HandleMkvToolNixResult(*runner);
+                if (!ok) {
+                    HandleMkvToolNixResult(runner);
                     return;
                 }
                 if (!tab() || focusedAtom() != atom) {
                     SetStatusText(StatusColorWarning, mkvpanels::notAppliedText(), true);
                     return;
                 }
-                segmentUIDRead(file, runner->Identify.Container.SegmentUID, runner->Identify.Duration, nullptr,
-                               runner->ExitCode(), runner->Output);
+                segmentUIDRead(file, runner.Identify.Container.SegmentUID, runner.Identify.Duration, nullptr,
+                               runner.ExitCode(), runner.Output);
             });
         if (!started)
             RefusedWhileToolRuns({file});

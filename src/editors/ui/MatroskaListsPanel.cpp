@@ -556,29 +556,24 @@ void TMatroskaListsPanel::LoadTrackUIDsFromFile(const QString &file)
         // was focused, while it still is.
         if (RefusedWhileToolRuns({file}))
             return;
-        auto runner = std::make_shared<TMTX>();
-        auto ok = std::make_shared<bool>(false);
-        const TToolRun *started = ToolRuns().Start(
-            QStringLiteral("mkvmerge"), {file}, this,
-            [runner, ok, file](TToolRunControl &run) {
-                run.Bind(*runner);
-                *ok = runner->IdentifyTrackUIDs(file);
-            },
-            [this, runner, ok, a](const TToolRunEnd &end) {
+        const TToolRun *started = StartMTX(
+            QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
+            [file](TMTX &runner) { return runner.IdentifyTrackUIDs(file); },
+            [this, a](TMTX &runner, bool ok, const TToolRunEnd &end) {
                 if (end.Stopped) {
-                    ShowStoppedToolRun(runner->ErrorText);
+                    ShowStoppedToolRun(runner.ErrorText);
                     return;
                 }
-                if (!*ok) {
-                    HandleMkvToolNixResult(*runner);
+                if (!ok) {
+                    HandleMkvToolNixResult(runner);
                     return;
                 }
                 QList<TFoundTrack> found;
-                for (const TIdentifyTrack &t : runner->Identify.Tracks)
+                for (const TIdentifyTrack &t : runner.Identify.Tracks)
                     found.append({t.UID, TrackKindOfTypeName(t.TrackType), t.Codec});
-                const int exitCode = runner->ExitCode();
+                const int exitCode = runner.ExitCode();
                 if (exitCode == 1 && found.isEmpty()) {
-                    ShowErrorMessage(runner->Output);
+                    ShowErrorMessage(runner.Output);
                     return;
                 }
                 if (exitCode > 1)
@@ -587,7 +582,7 @@ void TMatroskaListsPanel::LoadTrackUIDsFromFile(const QString &file)
                     SetStatusText(StatusColorWarning, mkvpanels::notAppliedText(), true);
                     return;
                 }
-                addFoundTracks(a, found, exitCode, runner->Output);
+                addFoundTracks(a, found, exitCode, runner.Output);
             });
         if (!started)
             RefusedWhileToolRuns({file});

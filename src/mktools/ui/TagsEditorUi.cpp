@@ -1112,13 +1112,13 @@ void TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
         said(*r);
         return;
     }
-    const TToolRun *started = ToolRuns().Start(
-        QStringLiteral("mkvpropedit"), {file}, this,
-        [runner, r, file, handOver](TToolRunControl &run) {
-            run.Bind(*runner);
-            RunTagsHandOver(*runner, file, handOver, *r);
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvpropedit"), file, this, runner,
+        [r, file, handOver](TMTX &mtx) {
+            RunTagsHandOver(mtx, file, handOver, *r);
+            return r->Outcome == TTagsIntoMatroska::Written;
         },
-        [r, said, saved = std::move(saved)](const TToolRunEnd &end) {
+        [r, said, saved = std::move(saved)](TMTX &, bool, const TToolRunEnd &end) {
             if (end.Stopped && r->Outcome != TTagsIntoMatroska::Written) {
                 ShowStoppedToolRun(r->ErrorText);
                 return;
@@ -1265,13 +1265,13 @@ void TMT_Tags::SaveAllTabs(bool)
     };
     auto run = [this](const QString &file, const std::shared_ptr<TMTX> &runner, std::function<void()> write,
                       std::function<void(bool stopped)> then) {
-        const TToolRun *started = ToolRuns().Start(
-            QStringLiteral("mkvpropedit"), {file}, this,
-            [runner, write = std::move(write)](TToolRunControl &control) {
-                control.Bind(*runner);
+        const TToolRun *started = StartMTX(
+            QStringLiteral("mkvpropedit"), file, this, runner,
+            [write = std::move(write)](TMTX &) {
                 write();
+                return true;
             },
-            [then](const TToolRunEnd &end) { then(end.Stopped); });
+            [then](TMTX &, bool, const TToolRunEnd &end) { then(end.Stopped); });
         if (!started)
             then(false);
     };

@@ -129,24 +129,19 @@ void TSegmentLinkingPanel::showWhileExtracting(const QString &file, qint64 durat
     // come into the tree when it has ended. Closed before (Escape, Exit), the read is stopped.
     if (RefusedWhileToolRuns({file}))
         return;
-    auto runner = std::make_shared<TMTX>();
-    auto ok = std::make_shared<bool>(false);
     const QString folder = WorkFolder.isEmpty() ? ProgramFolder : WorkFolder;
-    const TToolRun *started = ToolRuns().Start(
-        QStringLiteral("mkvextract"), {file}, this,
-        [runner, ok, file, folder](TToolRunControl &run) {
-            run.Bind(*runner);
-            *ok = runner->ExtractChapsTags(file, folder, true, false);
-        },
-        [this, runner, ok, file, duration](const TToolRunEnd &end) {
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvextract"), file, this, std::make_shared<TMTX>(),
+        [file, folder](TMTX &runner) { return runner.ExtractChapsTags(file, folder, true, false); },
+        [this, file, duration](TMTX &runner, bool ok, const TToolRunEnd &end) {
             if (end.Stopped) {
-                ShowStoppedToolRun(runner->ErrorText);
+                ShowStoppedToolRun(runner.ErrorText);
                 m_window.CloseWindow();
                 return;
             }
             QString error;
             const TSegLinkRead read =
-                LinkedChaptersExtracted(file, duration, *runner, *ok, *m_chapters, m_window.SegmentLink(), error);
+                LinkedChaptersExtracted(file, duration, runner, ok, *m_chapters, m_window.SegmentLink(), error);
             if (showRead(read, error))
                 m_c.VST_SegLink->setFocus();
             else

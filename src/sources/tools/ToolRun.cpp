@@ -221,3 +221,16 @@ void TToolRuns::StopRunsOf(const QObject *owner)
         run->finish(false);
     }
 }
+
+TToolRun *StartMTX(const QString &tool, const QString &file, QObject *owner, std::shared_ptr<TMTX> mtx, TMTXOperation op,
+                   TMTXThen then, int boundMs)
+{
+    auto ok = std::make_shared<bool>(false);
+    return ToolRuns().Start(
+        tool, {file}, owner,
+        [mtx, ok, op = std::move(op)](TToolRunControl &run) {
+            run.Bind(*mtx);
+            *ok = op(*mtx);
+        },
+        [mtx, ok, then = std::move(then)](const TToolRunEnd &end) { then(*mtx, *ok, end); }, boundMs);
+}

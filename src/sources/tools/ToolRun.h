@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class TMTX;
@@ -150,3 +151,11 @@ private:
 };
 
 TToolRuns &ToolRuns();
+
+// The common run: one operation of a runner on file. mtx is set up here (its ConfirmUnguarded,
+// the hand-over files it writes); op gets it bound (Bind) on the run's thread and answers whether
+// the tool did its work; then gets it back here with that answer. nullptr as Start.
+using TMTXOperation = std::function<bool(TMTX &mtx)>;
+using TMTXThen = std::function<void(TMTX &mtx, bool ok, const TToolRunEnd &end)>;
+TToolRun *StartMTX(const QString &tool, const QString &file, QObject *owner, std::shared_ptr<TMTX> mtx, TMTXOperation op,
+                   TMTXThen then, int boundMs = 0);
