@@ -61,3 +61,14 @@ void ShowStoppedToolRun(const QString &errorText)
     const QString said = errorText.simplified();
     SetStatusText(StatusColorWarning, said.isEmpty() ? OwnText(QStringLiteral("Stopped.")) : OwnText(QStringLiteral("Stopped: %1")).arg(said), true);
 }
+
+bool ToolRunWentWell(const TMTX &runner, bool ok, const TToolRunEnd &end)
+{
+    if (end.Stopped) {
+        ShowStoppedToolRun(runner.ErrorText);
+        return false;
+    }
+    if (!ok)
+        HandleMkvToolNixResult(runner);
+    return ok;
+}

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct TToolRunEnd;
+
 // Opens the settings page on a navigation node (9: external tools). Unset, the settings
 // feature object (Features().Settings) opens it.
 void SetOpenSettingsPageHandler(std::function<void(int node)> handler);
@@ -28,3 +30,7 @@ bool RefusedWhileToolRuns(const QStringList &files);
 // A tool run that Stop ended: what became of the file (the runner's words) on the status line,
 // without a box; the user asked for it.
 void ShowStoppedToolRun(const QString &errorText);
+
+// After a runner's run off the window's thread (ok: its answer): true when it went well; else a
+// stop or the failure is said (HandleMkvToolNixResult) and the answer is false.
+bool ToolRunWentWell(const TMTX &runner, bool ok, const TToolRunEnd &end);

@@ -987,14 +987,8 @@ void TMatroskaFieldsPanel::LoadSegmentUIDFromFile(const QString &file)
             QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
             [file](TMTX &runner) { return runner.IdentifySegmentUID(file); },
             [this, file, atom = focusedAtom()](TMTX &runner, bool ok, const TToolRunEnd &end) {
-                if (end.Stopped) {
-                    ShowStoppedToolRun(runner.ErrorText);
+                if (!ToolRunWentWell(runner, ok, end))
                     return;
-                }
-                if (!ok) {
-                    HandleMkvToolNixResult(runner);
-                    return;
-                }
                 if (!tab() || focusedAtom() != atom) {
                     SetStatusText(StatusColorWarning, mkvpanels::notAppliedText(), true);
                     return;

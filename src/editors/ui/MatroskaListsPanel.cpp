@@ -560,14 +560,8 @@ void TMatroskaListsPanel::LoadTrackUIDsFromFile(const QString &file)
             QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
             [file](TMTX &runner) { return runner.IdentifyTrackUIDs(file); },
             [this, a](TMTX &runner, bool ok, const TToolRunEnd &end) {
-                if (end.Stopped) {
-                    ShowStoppedToolRun(runner.ErrorText);
+                if (!ToolRunWentWell(runner, ok, end))
                     return;
-                }
-                if (!ok) {
-                    HandleMkvToolNixResult(runner);
-                    return;
-                }
                 QList<TFoundTrack> found;
                 for (const TIdentifyTrack &t : runner.Identify.Tracks)
                     found.append({t.UID, TrackKindOfTypeName(t.TrackType), t.Codec});

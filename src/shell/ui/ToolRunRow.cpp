@@ -1,6 +1,7 @@
 #include "ToolRunRow.h"
 
 #include "LanguageTexts.h"
+#include "WaitCursor.h"
 #include "base/ShownTexts.h"
 #include "base/Texts.h"
 #include "sources/tools/ToolRun.h"
@@ -91,11 +92,7 @@ TToolRunRow::TToolRunRow(QStatusBar *bar) : m_bar(bar), m_label(new QLabel), m_b
     refresh();
 }
 
-TToolRunRow::~TToolRunRow()
-{
-    if (m_busyCursor)
-        QGuiApplication::restoreOverrideCursor();
-}
+TToolRunRow::~TToolRunRow() = default;
 
 void TToolRunRow::refresh()
 {
@@ -103,14 +100,7 @@ void TToolRunRow::refresh()
     for (TToolRun *run : runs)
         connect(run, &TToolRun::Changed, this, &TToolRunRow::refresh, Qt::UniqueConnection);
     const bool busy = !runs.isEmpty();
-    // The arrow with the busy sign: the window still takes clicks and keys.
-    if (busy != m_busyCursor) {
-        if (busy)
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        else
-            QGuiApplication::restoreOverrideCursor();
-        m_busyCursor = busy;
-    }
+    m_busyCursor.Set(busy);
     if (!busy) {
         setVisible(false);
         m_bar->setFixedHeight(20);

@@ -3,6 +3,8 @@
 // status bar naming the tool and the file, a busy bar and Stop (Esc), and the busy cursor (the
 // arrow with it: the window still takes clicks and keys). And the wait of a question road (the
 // "Unsaved changes" question's Save) that goes on only with the run's result.
+#include "WaitCursor.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -28,7 +30,7 @@ private:
     QLabel *m_label;
     QProgressBar *m_busy;
     QPushButton *m_stop;
-    bool m_busyCursor = false;
+    TBusyCursor m_busyCursor;
 };
 
 // Waits for run (nothing when it is null or done) in a small window of its own that names it and

@@ -140,6 +140,14 @@ QString runMkv(const QString &folder, const QString &name)
     return out;
 }
 
+bool showActive(TFrm_mrv &w)
+{
+    w.resize(1400, 950);
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
 // The tab the keys go to: a chapters file of its own in the Matroska editor.
 struct TToolKeyTab
 {
@@ -220,10 +228,7 @@ TEST(ToolRunWindow, WhileEachKindOfToolRunsTheWindowAnswersAndTheResultIsTheTool
     if (runMkv(dir, QStringLiteral("probe.mkv")).isEmpty())
         GTEST_SKIP() << "no test media";
     runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(showActive(w));
         TToolRunDialogs dialogs;
         IDialogs *windowDialogs = Dialogs();
         SetDialogs(&dialogs);
@@ -369,10 +374,7 @@ TEST(ToolRunWindow, EscapeStopsTheRunAndTheCloseAsks)
     if (file.isEmpty())
         GTEST_SKIP() << "no test media";
     runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(showActive(w));
         TToolRunDialogs dialogs;
         IDialogs *windowDialogs = Dialogs();
         SetDialogs(&dialogs);
