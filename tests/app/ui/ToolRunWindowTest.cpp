@@ -42,10 +42,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -63,51 +60,6 @@ const QByteArray kRunChapters =
 const QByteArray kRunTags =
     "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
     "<Simple><Name>TITLE</Name><String>Before</String></Simple></Tag></Tags>\n";
-
-// The real tools behind one gate: each stand-in notes its start and waits for the gate before it
-// becomes the real tool. A watchman opens the gate after a long while so that a window that holds
-// (the fault) fails the test instead of hanging it; a passing run never gets that far.
-class TGatedTools
-{
-public:
-    TGatedTools() : m_gate(m_dir.path() + QStringLiteral("/gate"))
-    {
-        for (const char *tool : {"mkvmerge", "mkvextract", "mkvpropedit"})
-            m_installed = m_installed
-                          && m_dir.install(QString::fromLatin1(tool),
-                                           {QStringLiteral("waitfor ") + m_gate,
-                                            QStringLiteral("exec ") + testsupport::findTool(QString::fromLatin1(tool))});
-        m_watchman = std::thread([this] {
-            for (int i = 0; i < 600 && !m_done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!m_done && !QFileInfo::exists(m_gate)) {
-                m_openedByWatchman = true;
-                testsupport::writeFile(m_gate, QByteArray());
-            }
-        });
-    }
-    ~TGatedTools()
-    {
-        m_done = true;
-        m_watchman.join();
-    }
-    bool Installed() const { return m_installed; }
-    QString Folder() const { return m_dir.path(); }
-    // The stand-in for tool has started (and waits at the gate, or went through).
-    bool Started(const QString &tool) const { return !m_dir.calls(tool).isEmpty(); }
-    void Open() const { testsupport::writeFile(m_gate, QByteArray()); }
-    void Close() const { QFile::remove(m_gate); }
-    bool OpenedByWatchman() const { return m_openedByWatchman; }
-    void Forget(const QString &tool) const { QFile::remove(m_dir.path() + QLatin1Char('/') + tool + QStringLiteral(".log")); }
-
-private:
-    FakeToolDir m_dir{QStringLiteral("gated-mtx")};
-    QString m_gate;
-    bool m_installed = true;
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_openedByWatchman{false};
-    std::thread m_watchman;
-};
 
 struct TToolRunDialogs : IDialogs
 {
@@ -339,7 +291,7 @@ TEST(ToolRunWindow, WhileEachKindOfToolRunsTheWindowAnswersAndTheResultIsTheTool
             EXPECT_FALSE(gated.OpenedByWatchman()) << "the window held until the tool ended";
             EXPECT_TRUE(toolKeyTakenAtOnce(keys));
             EXPECT_FALSE(gated.OpenedByWatchman());
-            ASSERT_TRUE(turnUntil([&] { return runRowShown(w); }));
+            EXPECT_TRUE(turnUntil([&] { return runRowShown(w) || !ToolRuns().Busy(); }) && runRowShown(w));
             EXPECT_TRUE(runRowText(w).contains(QString::fromLatin1(c.Tool))) << runRowText(w).toStdString();
             EXPECT_TRUE(runRowText(w).contains(QFileInfo(file).fileName())) << runRowText(w).toStdString();
             EXPECT_EQ(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor,

@@ -5,6 +5,7 @@
 
 #include "base/Texts.h"
 #include "common/DamagedMatroska.h"
+#include "common/FakeTool.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
@@ -19,6 +20,7 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/Controls.h"
 #include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +427,44 @@ TEST_F(MatroskaEditorFilesTest, InvalidValuesAreNeverWritten)
     save(false);
     EXPECT_EQ(commits, 1);
     EXPECT_NE(StatusText(), LangDialogText(7));
+}
+
+// mkvpropedit runs off the window's thread: the tab can be edited meanwhile. The file gets the
+// chapters as they were when the save began; what was changed since stays unsaved. A second save
+// of the file while the first runs is refused in words.
+TEST_F(MatroskaEditorFilesTest, AnEditWhileTheSaveRunsStaysUnsaved)
+{
+    REQUIRE_FAKETOOL();
+    const QString mkv = twoEditionMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
+    const QString mtx = MTXFolder();
+    SetMTXPath(gated.Folder());
+    t->Chapters->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString = QStringLiteral("Written");
+    editor->SaveChapters(false);
+    ASSERT_TRUE(testsupport::turnUntil([&] { return gated.Started(QStringLiteral("mkvpropedit")); }));
+    t->Chapters->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString = QStringLiteral("Later");
+    SetStatusText(StatusColorIdle, QString());
+    editor->SaveChapters(false);
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_TRUE(StatusText().contains(QStringLiteral("mkvpropedit"))) << StatusText().toStdString();
+    EXPECT_EQ(gated.Starts(QStringLiteral("mkvpropedit")), 1);
+    gated.Open();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    SetMTXPath(QString());
+    SetMTXPath(mtx);
+    EXPECT_FALSE(gated.OpenedByWatchman());
+    const auto written = extracted(mkv, dir.path());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString, QStringLiteral("Written"));
+    EXPECT_TRUE(editor->EditorTabChanged(-1));
+    t->Chapters->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString = QStringLiteral("Written");
+    EXPECT_FALSE(editor->EditorTabChanged(-1));
 }
 
 TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackExactly)

@@ -290,25 +290,20 @@ TEST_F(LinkingPageTest, HardLinkingWaitsOffTheWindowsThreadAndStopLeavesTheFiles
     page->HardOption->setCurrentIndex(hloFull);
     ASSERT_TRUE(startFolder(dir));
     const QByteArray before[] = {testsupport::readFile(dir + "/E01.mkv"), testsupport::readFile(dir + "/E02.mkv")};
-    FakeToolDir gated(QStringLiteral("linking-gated"));
-    const QString gate = gated.path() + QStringLiteral("/gate");
-    ASSERT_TRUE(gated.install(QStringLiteral("mkvpropedit"),
-                              {QStringLiteral("waitfor ") + gate,
-                               QStringLiteral("exec ") + testsupport::findTool(QStringLiteral("mkvpropedit"))}));
-    for (const char *other : {"mkvmerge", "mkvextract"})
-        ASSERT_TRUE(QFile::link(testsupport::findTool(QString::fromLatin1(other)), gated.path() + "/" + other));
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
     const QString mtx = MTXFolder();
-    SetMTXPath(gated.path());
+    SetMTXPath(gated.Folder());
     auto *beside = new QLineEdit(&host);
     beside->show();
 
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "stopped" : "let through");
-        QFile::remove(gated.path() + QStringLiteral("/mkvpropedit.log"));
+        gated.Forget(QStringLiteral("mkvpropedit"));
         dialogs.Messages.clear();
         page->SetupHardLinking();
-        ASSERT_TRUE(testsupport::turnUntil([&] { return !gated.calls(QStringLiteral("mkvpropedit")).isEmpty(); }));
-        EXPECT_FALSE(QFileInfo::exists(gate));
+        ASSERT_TRUE(testsupport::turnUntil([&] { return gated.Started(QStringLiteral("mkvpropedit")); }));
+        EXPECT_FALSE(gated.OpenedByWatchman()) << "the window held until the tool ended";
         EXPECT_FALSE(panel->isEnabled());
         beside->setFocus();
         QTest::keyClicks(beside, QStringLiteral("k"));
@@ -321,14 +316,14 @@ TEST_F(LinkingPageTest, HardLinkingWaitsOffTheWindowsThreadAndStopLeavesTheFiles
         if (stop)
             ToolRuns().StopAll();
         else
-            ASSERT_TRUE(testsupport::writeFile(gate, QByteArray()));
+            gated.Open();
         ASSERT_TRUE(testsupport::waitForToolRuns());
         EXPECT_TRUE(panel->isEnabled());
         if (stop) {
             EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
             EXPECT_TRUE(StatusText().startsWith(OwnText(QStringLiteral("Stopped: %1")).section('%', 0, 0)))
                 << StatusText().toStdString();
-            EXPECT_EQ(gated.calls(QStringLiteral("mkvpropedit")).size(), 1); // the second file was not started
+            EXPECT_EQ(gated.Starts(QStringLiteral("mkvpropedit")), 1); // the second file was not started
             EXPECT_EQ(testsupport::readFile(dir + "/E01.mkv"), before[0]);
             EXPECT_EQ(testsupport::readFile(dir + "/E02.mkv"), before[1]);
         } else {
