@@ -3,8 +3,10 @@ stand-ins that wait at a gate the road opens before they become the real tools. 
 (Shift+S) after an edit: while mkvpropedit waits, the status bar names it and the file with a
 busy bar and Stop, a key moves the tree's selection at once, and Escape stops the write: the file
 is byte for byte as it was and the status line says so. Saved again, the title bar's close asks
-("Keep working" keeps the write going); once the gate opens, mkvextract finds the edit. In
-English and in German (no English word in what the German window shows)."""
+("Keep working" keeps the write going); asked again, "Stop and close" ends the write and the
+unsaved tab is asked about; its Save waits in a window of its own that names the write, and once
+the gate opens the program ends and mkvextract finds the edit. In English and in German (no
+English word in what the German window shows)."""
 import os
 import stat
 
@@ -13,9 +15,14 @@ import e2elib
 TOOLS = ("mkvmerge", "mkvextract", "mkvpropedit")
 TEXTS = {
     "eng": {"working": 'mkvpropedit is working on "movie.mkv"', "stopped": "Stopped: ", "stop": "Stop",
-            "close": "A run is still going on: mkvpropedit: movie.mkv.", "keep": "Keep working"},
+            "close": "A run is still going on: mkvpropedit: movie.mkv.", "keep": "Keep working",
+            "stop close": "Stop and close", "unsaved": 'The tab "movie.mkv (Matroska)" has changes that were not saved.',
+            "save": "Save", "wait": "Please wait"},
     "ger": {"working": 'mkvpropedit arbeitet an "movie.mkv"', "stopped": "Abgebrochen: ", "stop": "Stopp",
-            "close": "Ein Lauf ist noch nicht beendet: mkvpropedit: movie.mkv.", "keep": "Weiterarbeiten"},
+            "close": "Ein Lauf ist noch nicht beendet: mkvpropedit: movie.mkv.", "keep": "Weiterarbeiten",
+            "stop close": "Abbrechen und schließen",
+            "unsaved": "Der Tab „movie.mkv (Matroska)“ hat Änderungen, die nicht gespeichert wurden.",
+            "save": "Speichern", "wait": "Bitte warten"},
 }
 
 
@@ -108,15 +115,27 @@ def road(s, language):
     assert program.poll() is None
     s.wait(lambda: row_text(s) == texts["working"], "the write still going after Keep working")
 
-    # The gate opens: mkvpropedit writes what the tab holds.
-    with open(gate, "w"):
-        pass
-    s.wait(lambda: s.widget("ToolRunText") is None, "the write to end")
-    s.wait(lambda: [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two"], "mkvextract to show the edit")
+    # Asked again, "Stop and close": the write ends, the tab it did not save is asked about, and
+    # its Save waits for mkvpropedit in a window that names it.
+    s.click_title_close()
+    assert s.question("the close question again").startswith(texts["close"])
+    s.answer(texts["stop close"])
+    unsaved = s.question("the question about the unsaved tab")
+    assert unsaved.startswith(texts["unsaved"]), unsaved
+    assert e2elib.digest(movie) == original, "the file changed after Stop and close"
+    s.answer(texts["save"])
+    s.wait(lambda: s.widget("ToolRunWait") and s.widget("ToolRunWait").get("title") == texts["wait"],
+           "the window that waits for the save")
+    s.wait(lambda: "movie.mkv" in " ".join(w.get("text", "") for w in s.widgets(cls="QLabel")), "the wait naming the file")
+    s.screenshot(f"save-waits-{language}")
     if language == "ger":
         e2elib.expect_no_english_words(s, data=(movie, folder, s.files, "movie.mkv", "mkvpropedit"))
-    s.close_window()
+
+    # The gate opens: mkvpropedit writes what the tab holds, and the program ends.
+    with open(gate, "w"):
+        pass
     s.wait_exit(program)
+    assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two"], e2elib.extracted_chapters(movie)
     os.remove(movie)
 
 
