@@ -15,6 +15,8 @@ namespace filecommit {
 namespace {
 
 std::atomic<TCommitWay> g_way{TCommitWay::Auto};
+std::mutex g_listenerMutex;
+std::function<void(const QString &)> g_listener;
 std::mutex g_stepMutex;
 std::function<void(TCommitStep, const QString &)> g_step;
 
@@ -147,8 +149,28 @@ TCommitResult CommitFileName(const QString &tempName, const QString &target,
     const QByteArray temp = QFile::encodeName(tempName);
     const QByteArray final = QFile::encodeName(target);
     const TCommitWay way = filecommit::g_way.load();
-    return expected ? filecommit::CommitOver(temp, final, *expected, way, error)
-                    : filecommit::CommitNew(temp, final, way, error);
+    const TCommitResult result = expected ? filecommit::CommitOver(temp, final, *expected, way, error)
+                                          : filecommit::CommitNew(temp, final, way, error);
+    if (result == TCommitResult::Done)
+        TellFileWritten(target);
+    return result;
+}
+
+void SetFileWrittenListener(std::function<void(const QString &file)> listener)
+{
+    std::lock_guard<std::mutex> lock(filecommit::g_listenerMutex);
+    filecommit::g_listener = std::move(listener);
+}
+
+void TellFileWritten(const QString &file)
+{
+    std::function<void(const QString &)> listener;
+    {
+        std::lock_guard<std::mutex> lock(filecommit::g_listenerMutex);
+        listener = filecommit::g_listener;
+    }
+    if (listener)
+        listener(file);
 }
 
 void SetCommitWayForTests(TCommitWay way) { filecommit::g_way = way; }

@@ -30,6 +30,13 @@ enum class TCommitResult {
 TCommitResult CommitFileName(const QString &tempName, const QString &target,
                              const std::optional<TFileIdentity> &expected, int &error);
 
+// After the program wrote a file it names (a commit that gave it its name, a tool that changed it
+// in place): the record of open files hears of it through the listener it sets, so that a tab
+// showing the file knows it shows what the file no longer holds. Any thread may tell; the
+// listener hands on to its own. Unset, nothing is told.
+void SetFileWrittenListener(std::function<void(const QString &file)> listener);
+void TellFileWritten(const QString &file);
+
 // Tests only: which way a commit goes, as on a file system that lacks the better ones. Auto tries
 // them in order.
 enum class TCommitWay { Auto, LinkOrCheck, CheckOnly };

@@ -68,6 +68,9 @@ struct TSaveOver
     bool Given = false;
     std::optional<TFileIdentity> Read;
     static TSaveOver Over(const std::optional<TFileIdentity> &read) { return {true, read}; }
+    // The file as it is now (none where it is missing): taken before a question about it, so
+    // that what was asked about is what is replaced.
+    static TSaveOver AsNow(const QString &fileName) { return {true, FileIdentityOf(fileName)}; }
 };
 
 // Writes text as UTF-8 without byte-order mark, replacing the file atomically: when writing

@@ -226,13 +226,15 @@ int UploadTextLimit(TUploadText text)
 }
 
 namespace {
-// The first text above its column's size; false when all fit.
-bool findTooLong(const TUploadInput &in, TUploadText &text)
+// The first text above its column's size among those to be sent; false when all fit.
+bool findTooLong(const TUploadInput &in, const std::function<bool(TUploadText)> &sent, TUploadText &text)
 {
     const std::pair<TUploadText, QString> texts[] = {
         {utTitle, in.Title.trimmed()},       {utEpisode, in.Episode.trimmed()}, {utFPS, in.FPS.trimmed()},
         {utDuration, in.Duration.trimmed()}, {utLanguage, in.LangIETF},         {utNotes, in.Notes}};
     for (const auto &[t, value] : texts) {
+        if (!sent(t))
+            continue;
         const qsizetype size = t == utNotes ? value.toUtf8().size() : value.toUcs4().size();
         if (size > UploadTextLimit(t)) {
             text = t;
@@ -247,25 +249,47 @@ TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString 
 {
     errorText.clear();
     out = TMovieData();
-    out.m_title = in.Title.trimmed();
+    const TMovieData *record = in.Shown ? in.Record : nullptr;
+    const TUploadInput *shown = record ? in.Shown : nullptr;
+    const auto changed = [&in, shown](QString TUploadInput::*field) { return !shown || in.*field != shown->*field; };
+    const auto sent = [&changed](TUploadText t) {
+        switch (t) {
+        case utTitle: return changed(&TUploadInput::Title);
+        case utEpisode: return changed(&TUploadInput::Episode);
+        case utFPS: return changed(&TUploadInput::FPS);
+        case utDuration: return changed(&TUploadInput::Duration);
+        case utLanguage: return changed(&TUploadInput::LangIETF);
+        case utNotes: return changed(&TUploadInput::Notes);
+        }
+        return true;
+    };
+    // A text the user left as the form showed it keeps the record's value as it is stored.
+    const auto take = [&](QString TUploadInput::*field, QString TMovieData::*column, bool trim) {
+        if (!changed(field))
+            return record->*column;
+        return trim ? (in.*field).trimmed() : in.*field;
+    };
+    out.m_title = take(&TUploadInput::Title, &TMovieData::m_title, true);
     if (out.m_title.isEmpty())
         return ufTitle;
     // The server would refuse a text longer than its column with a raw message.
     TUploadText text = utTitle;
-    if (findTooLong(in, text)) {
+    if (findTooLong(in, sent, text)) {
         if (tooLong)
             *tooLong = text;
         return ufTooLong;
     }
-    out.m_episode = in.Episode.trimmed();
-    out.m_fps = in.FPS.trimmed();
-    if (DetectFPSFormat(out.m_fps) == fpsUnknown)
+    out.m_episode = take(&TUploadInput::Episode, &TMovieData::m_episode, true);
+    out.m_fps = take(&TUploadInput::FPS, &TMovieData::m_fps, true);
+    if (changed(&TUploadInput::FPS) && DetectFPSFormat(out.m_fps) == fpsUnknown)
         return ufFPS;
-    out.m_duration = in.Duration.trimmed();
-    if (out.m_duration.isEmpty())
-        out.m_duration = QStringLiteral("00:00:00.000000000");
-    else if (DetectTimeFormat(out.m_duration) == tfUnknown)
-        return ufDuration;
+    out.m_duration = take(&TUploadInput::Duration, &TMovieData::m_duration, true);
+    if (changed(&TUploadInput::Duration)) {
+        if (out.m_duration.isEmpty())
+            out.m_duration = QStringLiteral("00:00:00.000000000");
+        else if (DetectTimeFormat(out.m_duration) == tfUnknown)
+            return ufDuration;
+    }
     if (in.Chapters) {
         int editions = 0;
         int chapters = 0;
@@ -293,10 +317,10 @@ TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString 
         }
         out.m_tags = text;
     }
-    out.m_notes = in.Notes;
-    out.m_langietf = in.LangIETF;
-    out.m_disc = in.DiscCode;
-    out.m_chapnaming = in.ChapNaming;
+    out.m_notes = take(&TUploadInput::Notes, &TMovieData::m_notes, false);
+    out.m_langietf = take(&TUploadInput::LangIETF, &TMovieData::m_langietf, false);
+    out.m_disc = take(&TUploadInput::DiscCode, &TMovieData::m_disc, false);
+    out.m_chapnaming = shown && in.ChapNaming == shown->ChapNaming ? record->m_chapnaming : in.ChapNaming;
     return ufNone;
 }
 
@@ -307,10 +331,9 @@ QStringList LogRowTexts(const TChapterDataBase &db)
             f("l_mid"), f("l_uid_edit"), f("l_date"), f("l_time"), f("l_action"), f("l_log")};
 }
 
-QString DatabaseFailureMessage(const QString &clientText, const TSqlConnectionLoss &loss, TDbWrite write)
+namespace {
+QStringList connectionWords(const TSqlConnectionLoss &loss)
 {
-    if (!loss.Lost && !loss.NotReached)
-        return clientText;
     QStringList words;
     if (loss.Lost) {
         words << (loss.NoAnswerS > 0 ? OwnText(QStringLiteral("The chapter database server did not answer within %1 s."))
@@ -318,24 +341,54 @@ QString DatabaseFailureMessage(const QString &clientText, const TSqlConnectionLo
                                      : OwnText(QStringLiteral("The connection to the chapter database server was lost.")));
         if (loss.NotReached)
             words << OwnText(QStringLiteral("Connecting again failed: the server cannot be reached."));
-    } else {
+    } else if (loss.NotReached) {
         words << OwnText(QStringLiteral("The chapter database server cannot be reached."));
     }
-    // A transaction whose commit never began is dropped by the server with the connection.
-    const bool unknown = loss.Lost && loss.DuringCommit;
+    return words;
+}
+
+// Whether a write was stored: not when its commit never began, unknown when it was under way.
+QString storedWord(TDbWrite write, bool unknown)
+{
     switch (write) {
     case dwUpload:
-        words << (unknown ? OwnText(QStringLiteral("This happened while the chapters and movie information were being "
-                                                   "stored: whether the server stored them is not known; search for the "
-                                                   "title before uploading it again."))
-                          : OwnText(QStringLiteral("The chapters and movie information were not stored.")));
-        break;
+        return unknown ? OwnText(QStringLiteral("This happened while the chapters and movie information were being "
+                                                "stored: whether the server stored them is not known; search for the "
+                                                "title before uploading it again."))
+                       : OwnText(QStringLiteral("The chapters and movie information were not stored."));
     case dwEdit:
-        words << (unknown ? OwnText(QStringLiteral("This happened while the changes were being stored: whether the "
-                                                   "server stored them is not known; search for the title to see."))
-                          : OwnText(QStringLiteral("The changes were not stored.")));
-        break;
+        return unknown ? OwnText(QStringLiteral("This happened while the changes were being stored: whether the "
+                                                "server stored them is not known; search for the title to see."))
+                       : OwnText(QStringLiteral("The changes were not stored."));
+    case dwAccount:
+        return unknown ? OwnText(QStringLiteral("This happened while the account's data were being stored: whether the "
+                                                "server stored them is not known; log in again to see."))
+                       : OwnText(QStringLiteral("The account's data were not stored."));
     case dwNone: break;
     }
+    return QString();
+}
+} // namespace
+
+QString DatabaseFailureMessage(const QString &clientText, const TSqlConnectionLoss &loss, TDbWrite write)
+{
+    if (!loss.Lost && !loss.NotReached)
+        return clientText;
+    QStringList words = connectionWords(loss);
+    // A transaction whose commit never began is dropped by the server with the connection.
+    if (write != dwNone)
+        words << storedWord(write, loss.Lost && loss.DuringCommit);
     return words.join(QLatin1Char(' ')) + QStringLiteral("\n\n") + clientText;
+}
+
+QString DatabaseFailureCause(const QString &clientText, const TSqlConnectionLoss &loss)
+{
+    const QStringList words = connectionWords(loss);
+    return words.isEmpty() ? clientText : words.join(QLatin1Char(' '));
+}
+
+QString CancelledRequestText(TDbWrite write, bool commitSent)
+{
+    const QString cancelled = OwnText(QStringLiteral("The request to the chapter database server was cancelled."));
+    return write == dwNone ? cancelled : cancelled + QLatin1Char(' ') + storedWord(write, commitSent);
 }

@@ -92,6 +92,10 @@ struct TUploadInput
     TMkChapters *Chapters = nullptr; // none: keep the stored chapters (edit mode)
     TMkTags *Tags = nullptr;         // none: no tags (upload) or keep them (edit)
     bool DeleteTags = false;
+    // An edit: the record shown and the form's values as they were when it was shown. A value
+    // the user left as it was keeps the record's, which is neither checked nor sent again.
+    const TMovieData *Record = nullptr;
+    const TUploadInput *Shown = nullptr;
 };
 
 // Fills the record from the panel's values in the order the page checks them; the first
@@ -102,11 +106,16 @@ TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString 
 
 // ---- failures ------------------------------------------------------------------------------
 // What a failed request was to store.
-enum TDbWrite { dwNone, dwUpload, dwEdit };
+enum TDbWrite { dwNone, dwUpload, dwEdit, dwAccount };
 // The message for a failed request: when the connection went or could not be made, what
 // happened in words and, for a write, whether it was stored, with the client's own text below;
 // any other failure is the client's text as it stands.
 QString DatabaseFailureMessage(const QString &clientText, const TSqlConnectionLoss &loss, TDbWrite write);
+// The same in one line, without the write: what became of the connection, or the client's text.
+QString DatabaseFailureCause(const QString &clientText, const TSqlConnectionLoss &loss);
+// The word for a request the user cancelled: and for a write, that nothing was stored while its
+// commit was not sent, and that whether it was stored is not known once it was.
+QString CancelledRequestText(TDbWrite write, bool commitSent);
 
 // Logs list: the caption of a row and its sub-items, from the current row of LoadLogs.
 QStringList LogRowTexts(const TChapterDataBase &db);

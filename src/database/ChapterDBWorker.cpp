@@ -15,6 +15,8 @@ TChapterDBWorker::TChapterDBWorker(QObject *parent)
 TChapterDBWorker::~TChapterDBWorker()
 {
     Cancel();
+    // Also a keep-alive waiting on a stalled server between jobs: the close does not wait for it.
+    m_db->AbortForClose();
     TChapterDataBase *db = m_db;
     QThread *thread = m_thread;
     // After the jobs already queued: the connection closes on the thread that opened it.
@@ -55,11 +57,11 @@ bool TChapterDBWorker::Run(const TChapterDBState &state, TJob job, TDone done)
         m_context,
         [this, db, run, state, job = std::move(job)] {
             TOutcome outcome;
-            if (!run->Cancel) {
+            if (!run->Gate.Cancelled()) {
                 static_cast<TChapterDBState &>(*db) = state;
-                db->CancelToken = &run->Cancel;
+                db->RunGate = &run->Gate;
                 outcome.Ok = job(*db);
-                db->CancelToken = nullptr;
+                db->RunGate = nullptr;
                 outcome.ErrorKind = db->ErrorKind;
                 outcome.ErrorText = db->ErrorText;
                 outcome.Loss = db->Loss;
@@ -74,19 +76,20 @@ bool TChapterDBWorker::Run(const TChapterDBState &state, TJob job, TDone done)
     return true;
 }
 
-void TChapterDBWorker::Cancel()
+bool TChapterDBWorker::Cancel()
 {
     if (!m_current)
-        return;
-    m_current->Cancel = true;
+        return false;
+    const bool commitSent = m_current->Gate.Cancel();
     m_current.reset();
     m_db->AbortRunningStatement();
     emit BusyChanged(false);
+    return commitSent;
 }
 
 void TChapterDBWorker::finished(const std::shared_ptr<TRun> &run, const TOutcome &outcome)
 {
-    if (run != m_current || run->Cancel)
+    if (run != m_current || run->Gate.Cancelled())
         return;
     m_current.reset();
     emit BusyChanged(false);

@@ -4,7 +4,7 @@
 // timer with it) and runs one job at a time. A job takes the owner's copy of the shared state
 // (user, filters, results) in; its outcome, with the state as the job left it, comes back on the
 // owner's thread by a queued call. Cancel stops waiting at once: the run's outcome is dropped and
-// its statement is aborted.
+// its statement is aborted; a commit not sent yet is not sent any more.
 #include "database/ChapterDataBase.h"
 
 #include <QObject>
@@ -42,7 +42,8 @@ public:
     bool Run(const TChapterDBState &state, TJob job, TDone done);
     bool Busy() const { return m_current != nullptr; }
     // Drops the running job's outcome and aborts its statement; the worker is free at once.
-    void Cancel();
+    // True when the job had sent a commit: the server may have stored it.
+    bool Cancel();
 
     // How long the connection waits for the server, in seconds; from the next connect on.
     void SetTimeouts(int connectS, int readS, int writeS);
@@ -53,7 +54,7 @@ signals:
 private:
     struct TRun
     {
-        std::atomic<bool> Cancel{false};
+        TSqlRunGate Gate;
         TDone Done;
     };
     void finished(const std::shared_ptr<TRun> &run, const TOutcome &outcome);

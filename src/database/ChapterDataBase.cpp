@@ -90,7 +90,11 @@ bool TChapterDataBase::Refuse()
     return false;
 }
 
-bool TChapterDataBase::ValidIndex(int index) const { return index >= 0 && index < SearchResults.size(); }
+bool TChapterDataBase::RecordGone(const QString &id)
+{
+    SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record (ID %1) is no longer on the chapter database server.")).arg(id));
+    return false;
+}
 
 bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder)
 {
@@ -232,7 +236,11 @@ bool TChapterDataBase::SearchMovies(bool ownRecords, bool showAll, TOrderByOptio
     QString text;
     QVariantMap params;
 
-    if (IDSearchType != istNone) {
+    // The edit list of a user who may change only his own records holds only those, whatever
+    // the page's filters say.
+    const bool onlyOwn = ownRecords && !MayEditOthers();
+    const QString ownerFilter = onlyOwn ? UserID : EditSearchUserID;
+    if (IDSearchType != istNone && !onlyOwn) {
         const QString idText = ownRecords ? EditSearchTitle : SearchTitle;
         bool ok = false;
         const qlonglong id = idText.toLongLong(&ok);
@@ -246,7 +254,7 @@ bool TChapterDataBase::SearchMovies(bool ownRecords, bool showAll, TOrderByOptio
         QString filters;
         if (ownRecords) {
             filters = QStringLiteral(" AND m_uid=:p_uid");
-            params.insert(QStringLiteral(":p_uid"), NumberValue(EditSearchUserID));
+            params.insert(QStringLiteral(":p_uid"), NumberValue(ownerFilter));
             if (!showAll) {
                 if (EditSearchTitle.isEmpty())
                     return Refuse();
@@ -342,27 +350,42 @@ QString TChapterDataBase::UnpackBlobField(const QString &column) const
     return packer.PackerReadString(QString());
 }
 
-bool TChapterDataBase::LoadMovieBlobs(int index)
+namespace {
+// Why a stored chapters or tags column cannot be read, in the user's words.
+QString BlobDamageText(const EPackerError &e)
 {
-    if (!ValidIndex(index))
-        return Refuse();
+    switch (e.Fault()) {
+    case TPackerFault::Incomplete: return OwnText(QStringLiteral("the stored data end before they are whole"));
+    case TPackerFault::Corrupt: return OwnText(QStringLiteral("the stored data are corrupt"));
+    case TPackerFault::TooLarge:
+        return OwnText(QStringLiteral("unpacked, the text would be larger than %1 MiB"))
+            .arg(TChapterDataBase::MaxRecordTextSize / (1024 * 1024));
+    case TPackerFault::Other: break;
+    }
+    return OwnText(QStringLiteral("the stored data are no packed text"));
+}
+} // namespace
+
+bool TChapterDataBase::LoadMovieBlobs(const QString &id, TMovieBlobs &blobs)
+{
+    blobs = TMovieBlobs();
     SQLText = {{QStringLiteral("SELECT m_chaps,m_tags FROM movies WHERE m_id=:p_id;"),
-                {{QStringLiteral(":p_id"), NumberValue(SearchResults[index].m_id)}}}};
+                {{QStringLiteral(":p_id"), NumberValue(id)}}}};
     if (!OpenQuery())
         return false;
     if (Eof())
-        return Refuse();
-    // Damaged data from the server ends this load with its message instead of an exception
-    // travelling through the window's event handlers.
-    try {
-        const QString chaps = UnpackBlobField(QStringLiteral("m_chaps"));
-        const QString tags = UnpackBlobField(QStringLiteral("m_tags"));
-        SearchResults[index].m_chaps = chaps;
-        SearchResults[index].m_tags = tags;
-    } catch (const EPackerError &e) {
-        SQLErrorKind(e.Message(), false);
-        return false;
-    }
+        return RecordGone(id);
+    // Each column on its own: damaged tags leave the chapters readable, and damaged chapters
+    // leave the record to be mended by an edit that replaces them.
+    auto unpack = [this](const char *column, QString &text, QString &damage) {
+        try {
+            text = UnpackBlobField(QLatin1String(column));
+        } catch (const EPackerError &e) {
+            damage = BlobDamageText(e);
+        }
+    };
+    unpack("m_chaps", blobs.Chaps, blobs.ChapsDamage);
+    unpack("m_tags", blobs.Tags, blobs.TagsDamage);
     return true;
 }
 
@@ -398,25 +421,21 @@ constexpr TEditedColumn kEditedColumns[] = {
 };
 } // namespace
 
-bool TChapterDataBase::CountDownload(int index, bool namesOnly, bool withTags, bool tagsOnly)
+bool TChapterDataBase::CountDownload(const QString &id, bool namesOnly, bool withTags, bool tagsOnly)
 {
-    if (!ValidIndex(index))
-        return Refuse();
     const QString logText = namesOnly  ? QStringLiteral("names")
                             : tagsOnly ? QStringLiteral("tags")
                             : withTags ? QStringLiteral("chaps tags")
                                        : QStringLiteral("chaps");
-    const QVariant mid = NumberValue(SearchResults[index].m_id);
+    const QVariant mid = NumberValue(id);
     const QVariant uid = NumberValue(UserID);
     SQLText = {
-        {QStringLiteral("UPDATE movies SET m_downloads=m_downloads+1 WHERE m_id=:p_mid;"), {{QStringLiteral(":p_mid"), mid}}},
+        {QStringLiteral("UPDATE movies SET m_downloads=m_downloads+1 WHERE m_id=:p_mid;"), {{QStringLiteral(":p_mid"), mid}}, 1},
         {QStringLiteral("UPDATE users SET u_downloads=u_downloads+1 WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), uid}}},
         MovieLogRow(uid, mid, "down", logText),
     };
     if (!ExecScript())
-        return false;
-    TMovieData &m = SearchResults[index];
-    m.m_downloads = QString::number(m.m_downloads.toLongLong() + 1);
+        return NoRowMatched ? RecordGone(id) : false;
     return true;
 }
 
@@ -462,11 +481,17 @@ bool TChapterDataBase::UploadMovie(const TMovieData &movie)
     return true;
 }
 
-bool TChapterDataBase::EditMovie(const TMovieData &movie, int index)
+bool TChapterDataBase::EditMovie(const TMovieData &movie, const TMovieData &old)
 {
-    if (!ValidIndex(index))
+    if (old.m_id.isEmpty())
         return Refuse();
-    const TMovieData &old = SearchResults[index];
+    // Refused before anything is sent; the statement below holds the same rule.
+    if (!MayEditOthers() && old.m_uid != UserID) {
+        SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record \"%1\" is not yours: only its uploader can change it. "
+                                                       "Nothing was sent."))
+                                     .arg(old.m_title));
+        return false;
+    }
     const bool delTags = movie.m_tags == QLatin1String("delTags");
     QString set;
     QString logText;
@@ -511,27 +536,37 @@ bool TChapterDataBase::EditMovie(const TMovieData &movie, int index)
 
     const QVariant mid = NumberValue(old.m_id);
     params.insert(QStringLiteral(":p_mid"), mid);
+    // The record the user saw, by its id and its owner: his own for a user who may change only
+    // his own.
+    params.insert(QStringLiteral(":p_owner"), NumberValue(MayEditOthers() ? old.m_uid : UserID));
     SQLText = {
-        {QStringLiteral("UPDATE movies SET ") + set + QStringLiteral(" WHERE m_id=:p_mid;"), params},
+        {QStringLiteral("UPDATE movies SET ") + set + QStringLiteral(" WHERE m_id=:p_mid AND m_uid=:p_owner;"), params, 1},
         MovieLogRow(NumberValue(UserID), mid, "edit", logText),
     };
-    if (!ExecScript())
-        return false;
+    if (ExecScript())
+        return true;
+    if (NoRowMatched)
+        SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record \"%1\" (ID %2) was not changed: the server no longer "
+                                                       "holds it as the list showed it (removed, or of another owner). "
+                                                       "Nothing was stored."))
+                                     .arg(old.m_title, old.m_id));
+    return false;
+}
 
-    TMovieData &m = SearchResults[index];
+void ApplyMovieEdit(TMovieData &m, const TMovieData &movie)
+{
     if (!movie.m_chaps.isEmpty()) {
         m.m_chaps = movie.m_chaps;
         m.m_chapters = movie.m_chapters;
         m.m_editions = movie.m_editions;
     }
-    if (delTags)
+    if (movie.m_tags == QLatin1String("delTags"))
         m.m_tags.clear();
     else if (!movie.m_tags.isEmpty())
         m.m_tags = movie.m_tags;
     for (const TEditedColumn &c : kEditedColumns)
         m.*c.Field = movie.*c.Field;
     m.m_chapnaming = movie.m_chapnaming;
-    return true;
 }
 
 bool TChapterDataBase::MovieAlreadyUploaded(const QString &title, const QString &episode)

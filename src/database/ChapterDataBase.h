@@ -101,6 +101,16 @@ struct TChapterDBState
     TIDSearchType IDSearchType = istNone;
 };
 
+// What LoadMovieBlobs read of one record. A column that cannot be read stays empty, with the
+// cause in words.
+struct TMovieBlobs
+{
+    QString Chaps;
+    QString Tags;
+    QString ChapsDamage;
+    QString TagsDamage;
+};
+
 class TChapterDataBase : public TSQL_DB, public TChapterDBState
 {
 public:
@@ -117,10 +127,18 @@ public:
     bool EditUserAccount(const QString &email, const QString &password);
     bool LoadUploaders();
     bool SearchMovies(bool ownRecords, bool showAll, TOrderByOption order);
-    bool LoadMovieBlobs(int index);
-    bool CountDownload(int index, bool namesOnly, bool withTags, bool tagsOnly);
+    // Records are named by their id, never by a row of a list that may have changed meanwhile.
+    // False with a text when the record is no longer on the server.
+    bool LoadMovieBlobs(const QString &id, TMovieBlobs &blobs);
+    bool CountDownload(const QString &id, bool namesOnly, bool withTags, bool tagsOnly);
     bool UploadMovie(const TMovieData &movie);
-    bool EditMovie(const TMovieData &movie, int index);
+    // Changes the record the user saw (`shown`: its id, its owner and the values he saw) into
+    // `movie`: only what differs from `shown` is written, and the statement meets the record only
+    // while it has that id and owner, so nothing else can be changed. Users who may not change
+    // other users' records change their own only.
+    bool EditMovie(const TMovieData &movie, const TMovieData &shown);
+    // Below level 3 a user may change the records of others (and search them by id).
+    bool MayEditOthers() const { return UserLevel < 3; }
     bool MovieAlreadyUploaded(const QString &title, const QString &episode);
     // Dates as "yyyy-mm-dd".
     bool LoadLogs(const QString &firstDate, const QString &lastDate);
@@ -140,5 +158,8 @@ public:
 
 private:
     bool Refuse();
-    bool ValidIndex(int index) const;
+    bool RecordGone(const QString &id);
 };
+
+// A record as a successful EditMovie with `edit` left it on the server.
+void ApplyMovieEdit(TMovieData &record, const TMovieData &edit);

@@ -38,7 +38,8 @@ quint64 GetLE(const QByteArray &in)
     return value;
 }
 
-[[noreturn]] void ReadError() { throw EPackerError(OwnText(QStringLiteral("Stream read error"))); }
+// The data end before what they announce.
+[[noreturn]] void ReadError() { throw EPackerError(OwnText(QStringLiteral("Stream read error")), TPackerFault::Incomplete); }
 
 // Restores a stream position when a scan ends, also by an exception.
 struct PositionKeeper
@@ -50,7 +51,10 @@ struct PositionKeeper
 
 } // namespace
 
-EPackerError::EPackerError(const QString &message) : std::runtime_error(message.toStdString()) {}
+EPackerError::EPackerError(const QString &message, TPackerFault fault)
+    : std::runtime_error(message.toStdString()), m_fault(fault)
+{
+}
 
 TCustomDataPacker::TCustomDataPacker()
 {
@@ -443,14 +447,17 @@ void TMemoryDataPacker::PackerDecompressFrom(const QByteArray &source)
         if (rc != Z_OK && rc != Z_STREAM_END) {
             inflateEnd(&zs);
             // Z_BUF_ERROR: the input ended before the zlib stream did.
-            throw EPackerError(rc == Z_BUF_ERROR
-                                   ? OwnText(QStringLiteral("TMemoryDataPacker: Compressed data is incomplete"))
-                                   : OwnText(QStringLiteral("TMemoryDataPacker: Compressed data is corrupt")));
+            if (rc == Z_BUF_ERROR)
+                throw EPackerError(OwnText(QStringLiteral("TMemoryDataPacker: Compressed data is incomplete")),
+                                   TPackerFault::Incomplete);
+            throw EPackerError(OwnText(QStringLiteral("TMemoryDataPacker: Compressed data is corrupt")),
+                               TPackerFault::Corrupt);
         }
         if (out.size() + produced > MaxInflatedSize) {
             inflateEnd(&zs);
             throw EPackerError(
-                OwnText(QStringLiteral("TMemoryDataPacker: Decompressed data exceeds %1 bytes")).arg(MaxInflatedSize));
+                OwnText(QStringLiteral("TMemoryDataPacker: Decompressed data exceeds %1 bytes")).arg(MaxInflatedSize),
+                TPackerFault::TooLarge);
         }
         out.append(block, qsizetype(produced));
     }

@@ -14,11 +14,18 @@
 #include <memory>
 #include <stdexcept>
 
+// What is wrong with packed data, for a word in the reader's terms (the message names the class).
+enum class TPackerFault { Other, Incomplete, Corrupt, TooLarge };
+
 class EPackerError : public std::runtime_error
 {
 public:
-    explicit EPackerError(const QString &message);
+    explicit EPackerError(const QString &message, TPackerFault fault = TPackerFault::Other);
     QString Message() const { return QString::fromUtf8(what()); }
+    TPackerFault Fault() const { return m_fault; }
+
+private:
+    TPackerFault m_fault;
 };
 
 enum TValueSize { vsLow, vsMid, vsHigh };

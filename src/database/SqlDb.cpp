@@ -172,6 +172,12 @@ void TSQL_DB::AbortRunningStatement()
             cancel(FHandle);
 }
 
+void TSQL_DB::AbortForClose()
+{
+    FClosing = true;
+    AbortRunningStatement();
+}
+
 bool TSQL_DB::ConnectionEncrypted()
 {
     QSqlQuery q(FConnection);
@@ -181,6 +187,8 @@ bool TSQL_DB::ConnectionEncrypted()
 bool TSQL_DB::OpenConnection()
 {
     TRequireClientTls tls(TlsRequired);
+    QElapsedTimer waited;
+    waited.start();
     const bool opened = FConnection.open();
     if (tls.Failed()) {
         CloseConnectionHandle();
@@ -199,17 +207,45 @@ bool TSQL_DB::OpenConnection()
         return true;
     }
     const QSqlError error = FConnection.lastError();
+    const QString code = error.nativeErrorCode();
     // Refused, unknown host, no route, no answer: the server was not reached at all.
     static const QStringList unreached{QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2005")};
-    if (unreached.contains(error.nativeErrorCode()) || IsConnectionLost(error.nativeErrorCode()))
+    // What answered is no MariaDB or MySQL server: its first words are no greeting of one.
+    static const QStringList notMySql{QStringLiteral("2007"), QStringLiteral("2012"), QStringLiteral("2027"),
+                                      QStringLiteral("2054"), QStringLiteral("1156")};
+    const bool lost = IsConnectionLost(code);
+    if (unreached.contains(code) || lost || notMySql.contains(code))
         Loss.NotReached = true;
-    if (TlsRequired && error.nativeErrorCode() == QLatin1String("2026")
-        && ClientText(error).contains(QLatin1String("does not support")))
+    // Only a wait of the whole connect time is the server not answering; a refusal or a closed
+    // connection comes at once and is said as what it is.
+    const bool waitedOut = waited.elapsed() >= qint64(ConnectTimeoutS) * 1000 - 1000;
+    if (TlsRequired && code == QLatin1String("2026") && ClientText(error).contains(QLatin1String("does not support")))
         SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: the server offers no TLS connection "
                                                          "(Server_TLS=1 in section [Chapter_Database] of the settings)")));
-    else if (IsConnectionLost(error.nativeErrorCode()))
+    else if ((lost || unreached.contains(code)) && waitedOut)
         SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: the server did not answer within %1 s (%2)"))
                                        .arg(ConnectTimeoutS)
+                                       .arg(ClientText(error)));
+    else if (lost)
+        SQLErrorKind(sqeNoConnect,
+                     OwnText(QStringLiteral("Server connect failed: the connection was closed before the server greeted: "
+                                            "what listens at %1 port %2 is no MariaDB or MySQL server, or it turned this "
+                                            "client away (%3)"))
+                         .arg(Host)
+                         .arg(Port)
+                         .arg(ClientText(error)));
+    else if (notMySql.contains(code))
+        SQLErrorKind(sqeNoConnect,
+                     OwnText(QStringLiteral("Server connect failed: what listens at %1 port %2 is no MariaDB or MySQL "
+                                            "server (%3)"))
+                         .arg(Host)
+                         .arg(Port)
+                         .arg(ClientText(error)));
+    else if (code == QLatin1String("2002") || code == QLatin1String("2003"))
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: the connection was refused: nothing "
+                                                         "takes connections at %1 port %2 (%3)"))
+                                       .arg(Host)
+                                       .arg(Port)
                                        .arg(ClientText(error)));
     else
         SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: %1")).arg(ClientText(error)));
@@ -251,6 +287,9 @@ bool TSQL_DB::ConnectDB()
                           .arg(ConnectTimeoutS)
                           .arg(ReadTimeoutS)
                           .arg(WriteTimeoutS);
+    // A change's count of rows is of the rows it met, also those it left as they were: a change
+    // that must meet its record tells "not there" from "already so".
+    options += QStringLiteral(";CLIENT_FOUND_ROWS");
     // Any TLS option makes the client ask for TLS; it takes plain text from a server that offers
     // none unless TlsRequired (OpenConnection) makes the client refuse that before the log-in.
     options += QStringLiteral(";SSL_CIPHER=%1").arg(TlsCipherList);
@@ -341,7 +380,8 @@ bool TSQL_DB::OpenQuery()
     bool ok = RunQuery();
     if (!ok && ErrorKind == sqeGoneAway && !Cancelled() && Reconnect())
         ok = RunQuery();
-    FKeepAlive.start();
+    if (!FClosing)
+        FKeepAlive.start();
     return ok;
 }
 
@@ -369,6 +409,13 @@ bool TSQL_DB::RunScript()
                 q.bindValue(it.key(), Bindable(it.value()));
             ok = q.exec();
         }
+        if (ok && st.ExpectRows >= 0 && q.numRowsAffected() != st.ExpectRows) {
+            q = QSqlQuery();
+            FConnection.rollback();
+            NoRowMatched = true;
+            SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("A change did not meet its record: nothing was stored.")));
+            return false;
+        }
         if (!ok) {
             // Nothing is committed yet: a lost connection took the whole transaction with it.
             const QSqlError error = q.lastError();
@@ -378,6 +425,12 @@ bool TSQL_DB::RunScript()
             RecordStatementError(error, false, elapsed);
             return false;
         }
+    }
+    // Cancelled before this point: nothing is committed, and the owner says so.
+    if (RunGate && !RunGate->BeginCommit()) {
+        FConnection.rollback();
+        SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The request to the chapter database server was cancelled.")));
+        return false;
     }
     QElapsedTimer waited;
     waited.start();
@@ -393,15 +446,19 @@ bool TSQL_DB::ExecScript()
     FKeepAlive.stop();
     SQLErrorKind(QString(), true);
     Loss = TSqlConnectionLoss();
+    NoRowMatched = false;
     bool ok = RunScript();
     if (!ok && ErrorKind == sqeGoneAway && !Cancelled() && Reconnect())
         ok = RunScript();
-    FKeepAlive.start();
+    if (!FClosing)
+        FKeepAlive.start();
     return ok;
 }
 
 void TSQL_DB::KeepAliveTick()
 {
+    if (FClosing)
+        return;
     SQLText = {TSqlStatement{QStringLiteral("SET @v_dummy=0;"), {}}};
     ExecScript();
 }

@@ -25,6 +25,9 @@ struct TSqlStatement
 {
     QString Text;
     QVariantMap Params;
+    // A change that must meet exactly this many rows (matched, changed or not), else the whole
+    // script is rolled back (NoRowMatched); -1: any.
+    int ExpectRows = -1;
 };
 using TSqlScript = QList<TSqlStatement>;
 
@@ -41,6 +44,25 @@ struct TSqlConnectionLoss
     bool DuringCommit = false;
     // No connection could be made: at first, or again after it went.
     bool NotReached = false;
+};
+
+// One run of statements as its owner sees it from another thread: cancelled, and whether its
+// commit was sent. Each side sets its bit in one atomic step and reads the other's in the same
+// step, so exactly one of "cancelled before the commit" (nothing is committed) and "cancelled
+// after the commit was sent" (the server may have stored it) holds.
+class TSqlRunGate
+{
+public:
+    bool Cancelled() const { return (m_flags.load() & kCancelled) != 0; }
+    // The worker, just before it commits: false when the run was cancelled first.
+    bool BeginCommit() { return (m_flags.fetch_or(kCommitSent) & kCancelled) == 0; }
+    // The owner: true when the commit had been sent already.
+    bool Cancel() { return (m_flags.fetch_or(kCancelled) & kCommitSent) != 0; }
+
+private:
+    static constexpr int kCancelled = 1;
+    static constexpr int kCommitSent = 2;
+    std::atomic<int> m_flags{0};
 };
 
 // A NULL of the given type as a bound value (a null QByteArray is not NULL to the driver).
@@ -97,8 +119,12 @@ public:
     // From any thread: the statement under way fails at once and is not retried (the page's
     // Cancel). Without a MariaDB client library it ends at the latest after ReadTimeoutS.
     void AbortRunningStatement();
-    // Set by the owner for one run: once set, a failed statement is not retried.
-    const std::atomic<bool> *CancelToken = nullptr;
+    // From any thread, when the owner goes: the statement under way (also the keep-alive's) is
+    // aborted, and nothing is retried or started any more.
+    void AbortForClose();
+    // Set by the owner for one run: once cancelled, a failed statement is not retried and no
+    // commit is sent.
+    TSqlRunGate *RunGate = nullptr;
 
     // How long the connection waits for the server, in seconds; read at the next ConnectDB.
     // A statement that waited the whole read time is reported as unanswered, not retried.
@@ -119,6 +145,8 @@ public:
     TSQLErrorType ErrorKind = sqeNone;
     // Of the last ConnectDB, OpenQuery or ExecScript, over its retry.
     TSqlConnectionLoss Loss;
+    // The last ExecScript was rolled back because a change met other than its ExpectRows rows.
+    bool NoRowMatched = false;
     QString ConnectorType;
     // Kept for the connection's description; Qt's driver brings its own client library.
     QString LibraryFile;
@@ -138,7 +166,7 @@ private:
     // effectPossible: the statement may have been applied when the connection was lost.
     void RecordError(const QSqlError &error, bool effectPossible);
     void KeepAliveTick();
-    bool Cancelled() const { return CancelToken && CancelToken->load(); }
+    bool Cancelled() const { return (RunGate && RunGate->Cancelled()) || FClosing.load(); }
     // The client handle of the open connection, for AbortRunningStatement.
     void PublishHandle();
     void CloseConnectionHandle();
@@ -156,6 +184,7 @@ private:
     std::mutex FHandleMutex;
     void *FHandle = nullptr;
     bool FAborted = false;
+    std::atomic<bool> FClosing{false};
     QVariant FieldValue(const QString &column) const;
     QVariant FieldValue(int column) const;
 };

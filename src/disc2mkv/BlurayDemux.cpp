@@ -5,6 +5,7 @@
 // never changes that list: new tracks travel to the page, which puts them in on its thread.
 #include "BlurayWorker.h"
 
+#include "base/FileCommit.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "disc2mkv/BlurayDemuxNames.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -199,6 +201,15 @@ bool TBD2mkvThread::RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKin
     const QString meta = work + QLatin1Char('/') + bdnames::DemuxMeta;
     if (!WriteDemuxMeta(meta, metaLines, m_errorText))
         return false;
+    // The files of the streams' names as they stand before the run: only these give way to the
+    // streams (another program's file made or changed meanwhile stays).
+    QHash<QString, TFileIdentity> before;
+    for (const QString &final : std::as_const(m_tsMuxeRFiles)) {
+        const QFileInfo fi(final);
+        if (fi.isFile() && !fi.isSymLink())
+            if (const std::optional<TFileIdentity> id = FileIdentityOf(final))
+                before.insert(final, *id);
+    }
     TtsMuxeR tsMuxeR;
     tsMuxeR.Parameters << meta << work;
     QString output;
@@ -227,20 +238,37 @@ bool TBD2mkvThread::RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKin
         return false;
     m_exitCode = code;
     m_toolOutput = output;
-    if (!ran)
-        return false;
     // A failed run keeps tsMuxeR's own names.
-    if (code == 0)
-        for (int i = 0; i < m_tsMuxeROwn.size() && i < m_tsMuxeRFiles.size(); ++i) {
-            const QString &own = m_tsMuxeROwn.at(i);
-            const QString &final = m_tsMuxeRFiles.at(i);
-            if (own == final || !QFileInfo::exists(own))
-                continue;
-            QFile::remove(final);
-            if (!QFile::rename(own, final))
-                m_errorText = own + QStringLiteral(" -> ") + final;
+    if (!ran || code != 0)
+        return false;
+    QStringList failed;
+    for (int i = 0; i < m_tsMuxeROwn.size() && i < m_tsMuxeRFiles.size(); ++i) {
+        const QString &own = m_tsMuxeROwn.at(i);
+        const QString &final = m_tsMuxeRFiles.at(i);
+        if (own == final || !QFileInfo::exists(own))
+            continue;
+        const auto was = before.constFind(final);
+        const std::optional<TFileIdentity> expected = was == before.constEnd() ? std::nullopt : std::optional<TFileIdentity>(*was);
+        int error = 0;
+        switch (CommitFileName(own, final, expected, error)) {
+        case TCommitResult::Done: break;
+        case TCommitResult::Exists:
+            failed << OwnText(QStringLiteral("\"%1\" was made by another program while tsMuxeR ran; it is kept as it is, and the stream stays in \"%2\"."))
+                          .arg(final, own);
+            break;
+        case TCommitResult::Changed:
+            failed << OwnText(QStringLiteral("\"%1\" was changed while tsMuxeR ran; it is kept as it is, and the stream stays in \"%2\"."))
+                          .arg(final, own);
+            break;
+        case TCommitResult::Failed:
+            failed << OwnText(QStringLiteral("Cannot rename \"%1\" to \"%2\": %3")).arg(own, final, SystemErrorText(error));
+            break;
         }
-    return code == 0;
+    }
+    if (failed.isEmpty())
+        return true;
+    m_errorText = failed.join(QLatin1Char('\n'));
+    return false;
 }
 
 // Remembers one stream of the coming tsMuxeR run: its "demux.meta" line, its own and its final

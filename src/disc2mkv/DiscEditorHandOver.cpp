@@ -5,13 +5,15 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "shell/FeatureServices.h"
+#include "shell/OpenFiles.h"
 
-bool OpenChaptersInNewTab(const TMkChapters &chapters, const QString &fileLabel, const QString &caption)
+bool ShowChaptersInTab(const TMkChapters &chapters, const QString &fileLabel, const QString &caption)
 {
     IMatroska *editor = Features().Matroska;
     if (!editor)
         return false;
-    const int index = editor->NewEmptyMatroskaTab();
+    const int held = TabToFillAnew(*editor, fileLabel);
+    const int index = held >= 0 ? held : editor->NewEmptyMatroskaTab();
     TMkChapters *tree = index >= 0 ? editor->MatroskaTabChapters(index) : nullptr;
     if (!tree)
         return false;
@@ -23,16 +25,18 @@ bool OpenChaptersInNewTab(const TMkChapters &chapters, const QString &fileLabel,
     return true;
 }
 
-bool OpenTagsInNewTab(const TMkTags &tags, const QString &fileLabel, const QString &caption)
+bool ShowTagsInTab(const TMkTags &tags, const QString &fileLabel, const QString &caption)
 {
     IMT_Tags *editor = Features().MT_Tags;
     if (!editor)
         return false;
-    const int before = editor->EditorTabCount();
-    editor->AddTagsTab(false);
-    if (editor->EditorTabCount() <= before)
-        return false;
-    // The new tab is the current one (its place follows the new-tab setting).
+    if (TabToFillAnew(*editor, fileLabel) < 0) {
+        const int before = editor->EditorTabCount();
+        editor->AddTagsTab(false);
+        if (editor->EditorTabCount() <= before)
+            return false;
+    }
+    // The tab filled is the current one (a new one's place follows the new-tab setting).
     const int current = editor->CurrentEditorTab();
     const int index = current >= 0 ? current : editor->EditorTabCount() - 1;
     TMkTags *tree = editor->TagsTabTags(index);

@@ -280,7 +280,10 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
         run.NotStarted(aside.Why());
         return false;
     }
-    aside.Allow(allowed);
+    if (!aside.Allow(allowed)) {
+        run.NotStarted(aside.Why());
+        return false;
+    }
     const QString optionsCopy = aside.WriteOptions(options);
     if (optionsCopy.isEmpty()) {
         run.NotStarted(aside.Why());

@@ -45,11 +45,18 @@ bool SaveIndex(const QString &file, const QStringList &lines, QString &error)
     return SaveTextFileBytes(file, lines.join(QLatin1Char('\n')).toUtf8(), error);
 }
 
-bool CopyOver(const QString &from, const QString &to)
+// A copy of from under the name to, written aside and named only when whole, over the file of
+// that name as it stands now (one another program makes or changes meanwhile stays); false
+// with why in words. What stands there and is no plain file (a link, a folder) is not replaced.
+bool CopyOver(const QString &from, const QString &to, QString &why)
 {
-    if (QFileInfo::exists(to))
-        QFile::remove(to);
-    return QFile::copy(from, to);
+    const QFileInfo there(to);
+    if (there.isSymLink() || (there.exists() && !there.isFile())) {
+        why = OwnText(QStringLiteral("\"%1\" is no plain file; it was not replaced.")).arg(to);
+        return false;
+    }
+    QByteArray bytes;
+    return ReadFileBytes(from, bytes, why) && SaveTextFileBytes(to, bytes, why, TSaveOver::AsNow(to));
 }
 
 QString StreamParam(const QString &streamText, bool forced = false)
@@ -223,8 +230,9 @@ bool TPgcDemuxRun::ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataS
         return false;
     const QString ifoCopy = track.SupFile.left(track.SupFile.size() - 3) + QStringLiteral("IFO");
     const QString base = track.SupFile.left(track.SupFile.size() - 4);
-    if (!IFO || !CopyOver(IFO->FileName, ifoCopy)) {
-        DoLog(ltNoCopyIFO);
+    QString why;
+    if (!IFO || !CopyOver(IFO->FileName, ifoCopy, why)) {
+        DoLog(ltNoCopyIFO, why);
         return false;
     }
     const QString param = StreamParam(track.StreamText);
@@ -283,8 +291,8 @@ bool TPgcDemuxRun::AddDummySubtitle(int k, bool forced, std::unique_ptr<TDataSub
     }
     const QString prefix = Title->WorkFolder + QLatin1Char('/') + m->BaseName + QLatin1Char('_');
     const QString idx = prefix + QStringLiteral("dummy.idx");
-    if (!CopyOver(DummyIdxFile, idx) || !CopyOver(DummySubFile, prefix + QStringLiteral("dummy.sub"))) {
-        DoLog(ltNoCopyDummy);
+    if (QString why; !CopyOver(DummyIdxFile, idx, why) || !CopyOver(DummySubFile, prefix + QStringLiteral("dummy.sub"), why)) {
+        DoLog(ltNoCopyDummy, why);
         return false;
     }
     QString error;

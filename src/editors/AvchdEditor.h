@@ -91,9 +91,9 @@ protected:
     {
         return a.Name1 == b.Name1 && a.Name2 == b.Name2 && a.Name3 == b.Name3 && a.Name4 == b.Name4;
     }
-    QString WriteList(const QString &file, const TAVCHDChapList &list) const override
+    QString WriteList(const QString &file, const TAVCHDChapList &list, const TSaveOver &over) const override
     {
-        return WriteAVCHDChapters(file, list);
+        return WriteAVCHDChapters(file, list, over);
     }
 
 private:

@@ -34,10 +34,10 @@ QString TabFree(const QString &text)
     return out;
 }
 
-QString WriteText(const QString &fileName, const QString &text)
+QString WriteText(const QString &fileName, const QString &text, const TSaveOver &over)
 {
     QString error;
-    if (SaveTextFile(fileName, text, error))
+    if (SaveTextFile(fileName, text, error, over))
         return QString();
     return error.isEmpty() ? OwnText(QStringLiteral("Cannot write %1")).arg(fileName) : error;
 }
@@ -139,12 +139,12 @@ QString AVCHDChapterText(const TAVCHDChapList &list)
     return out;
 }
 
-QString WriteOGGChapters(const QString &fileName, const TOGGChapList &list, bool chapNumStartAt1)
+QString WriteOGGChapters(const QString &fileName, const TOGGChapList &list, bool chapNumStartAt1, const TSaveOver &over)
 {
-    return WriteText(fileName, OGGChapterText(list, chapNumStartAt1));
+    return WriteText(fileName, OGGChapterText(list, chapNumStartAt1), over);
 }
 
-QString WriteAVCHDChapters(const QString &fileName, const TAVCHDChapList &list)
+QString WriteAVCHDChapters(const QString &fileName, const TAVCHDChapList &list, const TSaveOver &over)
 {
-    return WriteText(fileName, AVCHDChapterText(list));
+    return WriteText(fileName, AVCHDChapterText(list), over);
 }

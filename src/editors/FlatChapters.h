@@ -2,6 +2,8 @@
 // The flat chapter lists of the OGG/OGM and multiAVCHD editors: one record per chapter, held by
 // value in a list that a tab owns, the automatic names of new chapters and the two chapter texts
 // the editors write. The chapter tools work on these lists; views only show them.
+#include "base/TextFiles.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -159,7 +161,9 @@ int AppendSimpleChaps(TOGGChapList &target, const TSimpleChaps &list);
 QString OGGChapterText(const TOGGChapList &list, bool chapNumStartAt1);
 QString AVCHDChapterText(const TAVCHDChapList &list);
 
-// Write the text atomically, replacing any file of that name; an empty list gives a file of
-// zero bytes. Answer an empty text on success, else the failure's message.
-QString WriteOGGChapters(const QString &fileName, const TOGGChapList &list, bool chapNumStartAt1);
-QString WriteAVCHDChapters(const QString &fileName, const TAVCHDChapList &list);
+// Write the text atomically, replacing the file of that name only as over says (by default as
+// the writer found it); an empty list gives a file of zero bytes. Answer an empty text on
+// success, else the failure's message.
+QString WriteOGGChapters(const QString &fileName, const TOGGChapList &list, bool chapNumStartAt1,
+                         const TSaveOver &over = {});
+QString WriteAVCHDChapters(const QString &fileName, const TAVCHDChapList &list, const TSaveOver &over = {});

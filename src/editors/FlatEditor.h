@@ -785,9 +785,12 @@ public:
             saveChaptersAs(slot);
             return;
         }
-        if (!AcceptTimeTexts(slot) || !t->Hold.MayWrite(t->Labels.PathText))
+        if (!AcceptTimeTexts(slot))
             return;
-        const QString error = WriteList(t->Labels.PathText, t->Chapters);
+        const std::optional<TSaveOver> over = t->Hold.MayWrite(t->Labels.PathText);
+        if (!over)
+            return;
+        const QString error = WriteList(t->Labels.PathText, t->Chapters, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
             return;
@@ -828,11 +831,13 @@ public:
             return;
         const QString file = dialog->FileName;
         m_settings.LastDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
-        // The dialog asks before it replaces a file when the overwrite warning is on; without it
-        // the tab's own file is still asked about when something else changed it.
-        if (!dialog->OverwritePrompt && !t->Hold.MayWrite(file))
+        // The dialog asks before it replaces a file when the overwrite warning is on (what it
+        // asked about is the file as it is when it answers); without it the tab's own file is
+        // still asked about when something else changed it.
+        const std::optional<TSaveOver> over = dialog->OverwritePrompt ? TSaveOver::AsNow(file) : t->Hold.MayWrite(file);
+        if (!over)
             return;
-        const QString error = WriteList(file, t->Chapters);
+        const QString error = WriteList(file, t->Chapters, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
             return;
@@ -859,12 +864,13 @@ public:
                 continue;
             if (!AcceptTimeTexts(slot))
                 return written;
-            if (!t->Hold.MayWrite(t->Labels.PathText)) {
+            const std::optional<TSaveOver> over = t->Hold.MayWrite(t->Labels.PathText);
+            if (!over) {
                 report += t->Labels.PathText + QLatin1Char('\n') + OwnText(QStringLiteral("Not saved; the file was left as it is."))
                           + QLatin1String("\n\n");
                 continue;
             }
-            const QString error = WriteList(t->Labels.PathText, t->Chapters);
+            const QString error = WriteList(t->Labels.PathText, t->Chapters, *over);
             if (error.isEmpty()) {
                 ++written;
                 saved(slot);
@@ -1152,7 +1158,8 @@ protected:
     virtual QString CaptionForList(const TSimpleChaps &list) const = 0;
     virtual void ChapterFromRecord(const Record &record, TChapterData &chapter) const = 0;
     virtual bool SameNames(const Record &a, const Record &b) const = 0;
-    virtual QString WriteList(const QString &file, const List &list) const = 0;
+    // over: what the save may replace (the file as the question before it saw it).
+    virtual QString WriteList(const QString &file, const List &list, const TSaveOver &over) const = 0;
 
     // The file-name part of a list's file, with the DVD title or Matroska edition after " - ".
     static QString ListCaptionSuffix(const TSimpleChaps &list)

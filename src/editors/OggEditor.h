@@ -65,9 +65,9 @@ protected:
     QString CaptionForList(const TSimpleChaps &list) const override;
     void ChapterFromRecord(const TOGGChapData &record, TChapterData &chapter) const override;
     bool SameNames(const TOGGChapData &a, const TOGGChapData &b) const override { return a.Name == b.Name; }
-    QString WriteList(const QString &file, const TOGGChapList &list) const override
+    QString WriteList(const QString &file, const TOGGChapList &list, const TSaveOver &over) const override
     {
-        return WriteOGGChapters(file, list, m_ogg.Names.ChapNumStartAt1);
+        return WriteOGGChapters(file, list, m_ogg.Names.ChapNumStartAt1, over);
     }
 
 private:

@@ -13,11 +13,13 @@
 // and leave a message in ErrorText. Replacing an existing file goes through AskOverwrite. The
 // plans only write option files, chapter files and scripts; RunMkvMergeOptions and
 // InsertEditionChapters run them (a worker calls those with its cancel token).
+#include "base/TextFiles.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "model/OwningList.h"
 #include "sources/tools/ConfirmUnguarded.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -150,8 +152,10 @@ public:
 
     // Split mode: folders, option files, chapter files and scripts of the selected editions.
     bool SplitEditions();
-    // After a segment extraction: Film-002.mkv of segment 7 becomes 7.mkv. false with every
-    // file that could not be renamed in ErrorText (those keep their names).
+    // After a segment extraction: Film-002.mkv of segment 7 becomes 7.mkv (CommitFileName), over
+    // a file of that name only as SplitEditions asked about it; one made or changed by another
+    // program since stays. false with every file that could not be renamed in ErrorText (those
+    // keep their names).
     bool RenameSegmentFiles();
 
     int PartCount() const { return Parts.Count(); }
@@ -180,6 +184,9 @@ private:
     bool BackupBelongsToSource(const QString &backup, QString &owner) const;
     struct TEditionPlan;
     void PlanEdition(TEditionPlan &plan, QStringList *extractedKeys);
+    // The plain files of the plans' names as SplitEditions asked about them, by path: the
+    // segments' renames replace only these.
+    QHash<QString, TFileIdentity> m_askedTargets;
     bool WriteEditionPlan(TEditionPlan &plan);
 };
 

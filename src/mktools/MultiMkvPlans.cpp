@@ -4,6 +4,7 @@
 // helpers at the end, which a worker calls.
 #include "MultiMkvJob.h"
 
+#include "base/FileCommit.h"
 #include "base/Texts.h"
 #include "model/MatroskaChaptersXml.h"
 #include "sources/tools/MKVToolNix.h"
@@ -349,8 +350,18 @@ bool TMultiMKV::SplitEditions()
     QStringList targets;
     for (const TEditionPlan &plan : plans)
         targets << plan.Targets;
-    if (!ConfirmOverwrite(targets))
+    // What is asked about is what may be replaced: the files as they are before the question.
+    m_askedTargets.clear();
+    for (const QString &target : std::as_const(targets)) {
+        const QFileInfo fi(target);
+        if (fi.isFile() && !fi.isSymLink())
+            if (const std::optional<TFileIdentity> id = FileIdentityOf(target))
+                m_askedTargets.insert(target, *id);
+    }
+    if (!ConfirmOverwrite(targets)) {
+        m_askedTargets.clear();
         return false;
+    }
     for (TEditionPlan &plan : plans)
         if (!WriteEditionPlan(plan))
             return false;
@@ -367,11 +378,33 @@ bool TMultiMKV::RenameSegmentFiles()
             const QString target = SegmentFinalName(*item);
             if (target == item->SplitFile || !QFileInfo(item->SplitFile).isFile())
                 continue;
-            // The plan asked before an existing file of that name could be replaced. rename()
-            // replaces it in one step, so a rename that fails leaves both files as they were.
-            if (::rename(QFile::encodeName(item->SplitFile).constData(), QFile::encodeName(target).constData()) != 0)
+            // The plan asked before an existing file of that name could be replaced: only that
+            // file gives way, in one step; a file made or changed since stays, and the segment
+            // keeps its name.
+            const auto asked = m_askedTargets.constFind(target);
+            const std::optional<TFileIdentity> expected =
+                asked == m_askedTargets.constEnd() ? std::nullopt : std::optional<TFileIdentity>(*asked);
+            int error = 0;
+            switch (CommitFileName(item->SplitFile, target, expected, error)) {
+            case TCommitResult::Done: break;
+            case TCommitResult::Exists:
+                // No plain file (a folder) was never one to replace.
+                if (!QFileInfo(target).isFile() || QFileInfo(target).isSymLink())
+                    failed << OwnText(QStringLiteral("Cannot rename \"%1\" to \"%2\": %3"))
+                                  .arg(item->SplitFile, target, SystemErrorText(QFileInfo(target).isDir() ? EISDIR : EEXIST));
+                else
+                    failed << OwnText(QStringLiteral("\"%1\" was made by another program meanwhile; the segment keeps the name \"%2\"."))
+                                  .arg(target, item->SplitFile);
+                break;
+            case TCommitResult::Changed:
+                failed << OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; the segment keeps the name \"%2\"."))
+                              .arg(target, item->SplitFile);
+                break;
+            case TCommitResult::Failed:
                 failed << OwnText(QStringLiteral("Cannot rename \"%1\" to \"%2\": %3"))
-                              .arg(item->SplitFile, target, SystemErrorText(errno));
+                              .arg(item->SplitFile, target, SystemErrorText(error));
+                break;
+            }
         }
     }
     if (failed.isEmpty())

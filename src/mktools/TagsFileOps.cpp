@@ -50,7 +50,7 @@ std::unique_ptr<TMkTags> statisticsSource(const QString &file)
 } // namespace
 
 TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics, TMTX &runner,
-                                    QString &handOver)
+                                    QString &handOver, const TSaveOver &keptOver)
 {
     TTagsIntoMatroska r;
     handOver.clear();
@@ -68,7 +68,9 @@ TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool kee
         r.ErrorText = runner.ErrorText;
         return r;
     };
-    auto userTags = [tags](const QString &path, QString &error) { SaveTagsXml(tags, error, path); };
+    auto userTags = [&](const QString &path, QString &error) {
+        SaveTagsXml(tags, error, path, path == r.KeptXmlPath ? keptOver : TSaveOver());
+    };
     QString path;
     if (std::unique_ptr<TMkTags> stats = withStatistics ? statisticsSource(file) : nullptr) {
         // The kept file holds the user's tags alone; the statistics go only into the file.
@@ -101,12 +103,14 @@ void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver,
 }
 
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
-                                           const TConfirmUnguarded &confirmUnguarded)
+                                           const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over,
+                                           const TSaveOver &keptOver)
 {
     TMTX runner;
     runner.ConfirmUnguarded = confirmUnguarded;
+    runner.WriteOver = over;
     QString handOver;
-    TTagsIntoMatroska r = WriteTagsHandOver(tags, file, keepXml, withStatistics, runner, handOver);
+    TTagsIntoMatroska r = WriteTagsHandOver(tags, file, keepXml, withStatistics, runner, handOver, keptOver);
     if (!handOver.isEmpty())
         RunTagsHandOver(runner, file, handOver, r);
     return r;
@@ -121,11 +125,13 @@ struct TTagsSaveAllPass
     QList<TTagsSaveAllItem> Items;
     bool KeepXml = false;
     TConfirmUnguarded ConfirmUnguarded;
-    std::function<bool(int item)> MayWrite;
+    TTagsMayWrite MayWrite;
     TTagsWriteRun Run;
     std::function<void(const TTagsSaveAllResult &)> Done;
     TTagsSaveAllResult Result;
     int Next = 0;
+    // What the item's write may replace, as its question saw it.
+    TSaveOver Over;
 
     void Fail(const QString &file, const QString &message)
     {
@@ -137,8 +143,12 @@ void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
 {
     TTagsSaveAllPass &p = *pass;
     auto kept = [&p](int i) {
-        if (!p.MayWrite || p.MayWrite(i))
+        p.Over = TSaveOver();
+        const std::optional<TSaveOver> seen = p.MayWrite ? p.MayWrite(i) : std::optional<TSaveOver>(TSaveOver());
+        if (seen) {
+            p.Over = *seen;
             return false;
+        }
         p.Fail(p.Items.at(i).FileName, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
         return true;
     };
@@ -159,7 +169,7 @@ void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
             continue;
         if (ext == QLatin1String(".xml")) {
             QString error;
-            SaveTagsXml(item.Tags, error, item.FileName);
+            SaveTagsXml(item.Tags, error, item.FileName, p.Over);
             if (error.isEmpty()) {
                 ++p.Result.Written;
                 p.Result.WrittenItems.append(i);
@@ -168,6 +178,7 @@ void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
         } else if (matroska) {
             auto runner = std::make_shared<TMTX>();
             runner->ConfirmUnguarded = p.ConfirmUnguarded;
+            runner->WriteOver = p.Over;
             QString handOver;
             auto r = std::make_shared<TTagsIntoMatroska>(
                 WriteTagsHandOver(item.Tags, item.FileName, p.KeepXml, false, *runner, handOver));
@@ -210,7 +221,7 @@ void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
 } // namespace
 
 void SaveAllTagsTabsThen(const QList<TTagsSaveAllItem> &items, bool keepXml, const TConfirmUnguarded &confirmUnguarded,
-                         const std::function<bool(int item)> &mayWrite, const TTagsWriteRun &run,
+                         const TTagsMayWrite &mayWrite, const TTagsWriteRun &run,
                          std::function<void(const TTagsSaveAllResult &result)> done)
 {
     auto pass = std::make_shared<TTagsSaveAllPass>();
@@ -224,7 +235,7 @@ void SaveAllTagsTabsThen(const QList<TTagsSaveAllItem> &items, bool keepXml, con
 }
 
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded, const std::function<bool(int item)> &mayWrite)
+                                   const TConfirmUnguarded &confirmUnguarded, const TTagsMayWrite &mayWrite)
 {
     TTagsSaveAllResult result;
     SaveAllTagsTabsThen(items, keepXml, confirmUnguarded, mayWrite, {},

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TMkTags;
 
@@ -34,15 +35,18 @@ struct TTagsIntoMatroska
 // file's own track statistics tags (read with the program's reader) into what is written.
 // The hand-over XML is a file of a temporary folder of this call, removed with it, unless it
 // is the kept XML. confirmUnguarded: see TMTX::ConfirmUnguarded (an empty one writes no file
-// that cannot be kept).
+// that cannot be kept). over: the Matroska file as the question before the save saw it
+// (TMTX::WriteOver); a kept XML file is replaced only as keptOver says.
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
-                                           const TConfirmUnguarded &confirmUnguarded);
+                                           const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over = {},
+                                           const TSaveOver &keptOver = {});
 // The same in two halves, for a write that runs off the window's thread. The first writes the
 // hand-over from the tree as it is now, for runner: its path in handOver, or none, with the
-// outcome (FileMissing, XmlError) saying why. The second runs mkvpropedit with it and needs
-// nothing of the tree; it fills r (which the first gave) with what came of it.
+// outcome (FileMissing, XmlError) saying why (a kept XML file replaced only as keptOver says).
+// The second runs mkvpropedit with it (into what runner.WriteOver saw) and needs nothing of the
+// tree; it fills r (which the first gave) with what came of it.
 TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics, TMTX &runner,
-                                    QString &handOver);
+                                    QString &handOver, const TSaveOver &keptOver = {});
 void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver, TTagsIntoMatroska &r);
 
 // One tab for the save-all pass.
@@ -73,11 +77,12 @@ struct TTagsSaveAllResult
 // WebM video and audio extensions) through mkvpropedit without statistics. Every tab bound to
 // a file that could not be written is reported, also one whose extension cannot be written,
 // and one the user emptied.
-// mayWrite (item position) is asked right before an item is written: false leaves its file as
-// it is, and the report says so (the tab's file changed since it was read, and the user kept it).
+// mayWrite (item position) is asked right before an item is written: none leaves its file as it
+// is, and the report says so (the tab's file changed since it was read, and the user kept it);
+// else it answers what the write may replace (the file as the question saw it).
+using TTagsMayWrite = std::function<std::optional<TSaveOver>(int item)>;
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded,
-                                   const std::function<bool(int item)> &mayWrite = {});
+                                   const TConfirmUnguarded &confirmUnguarded, const TTagsMayWrite &mayWrite = {});
 
 // Runs a write into a Matroska file of the pass: write (mkvpropedit with runner, touching nothing
 // else), then `then` on the pass's thread, stopped when the run was stopped.
@@ -87,5 +92,5 @@ using TTagsWriteRun = std::function<void(const QString &file, const std::shared_
 // thread; unset: here), one after the other; done gets the result when the pass has ended. A
 // stopped write ends the pass.
 void SaveAllTagsTabsThen(const QList<TTagsSaveAllItem> &items, bool keepXml, const TConfirmUnguarded &confirmUnguarded,
-                         const std::function<bool(int item)> &mayWrite, const TTagsWriteRun &run,
+                         const TTagsMayWrite &mayWrite, const TTagsWriteRun &run,
                          std::function<void(const TTagsSaveAllResult &result)> done);

@@ -1071,7 +1071,7 @@ bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText, cons
     return errorText.isEmpty();
 }
 
-void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName)
+void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, const TSaveOver &over)
 {
     errorText.clear();
     if (!tags) {
@@ -1083,7 +1083,7 @@ void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName)
         tags->XmlText = QString::fromUtf8(bytes);
         return;
     }
-    SaveTextFileBytes(fileName, bytes, errorText);
+    SaveTextFileBytes(fileName, bytes, errorText, over);
 }
 
 bool SaveTagsXmlText(TMkTags *tags, QString &text)

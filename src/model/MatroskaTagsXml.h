@@ -3,6 +3,7 @@
 // tree back to a file or a text.
 //
 // None of these functions throws: failures come back as an error text (empty on success).
+#include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "model/MatroskaTags.h"
 
@@ -20,7 +21,8 @@ bool IsTagsXml(const QDomDocument &document);
 void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
                  std::unique_ptr<QDomDocument> document = nullptr, const TXmlLimits &limits = {});
 bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText, const TXmlLimits &limits = {});
-// Writes to the file (UTF-8, atomically), or into tags->XmlText when tags->WriteToText is set.
-void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName);
+// Writes to the file (UTF-8, atomically, over the file as over says), or into tags->XmlText
+// when tags->WriteToText is set.
+void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, const TSaveOver &over = {});
 // The XML text, or the error message when the result is false.
 bool SaveTagsXmlText(TMkTags *tags, QString &text);

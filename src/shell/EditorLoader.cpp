@@ -12,6 +12,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/OpenFiles.h"
 #include "shell/StatusBar.h"
 #include "shell/UnsavedTabs.h"
 #include "sources/MatroskaReader.h"
@@ -167,12 +168,21 @@ struct TEditorLoader::TRun
 };
 
 // One file, one tab: a file a tab of the run's editor already holds is shown there instead of
-// being read into a second tab (appending still reads it into the current tab).
+// being read into a second tab (appending still reads it into the current tab). A tab that shows
+// the file as it was before something wrote it says so: read again, the file opens in a new tab
+// and that tab keeps what it shows, without the file.
 bool TEditorLoader::ShowOpenTab(TRun &run, const QString &file, TMorvanes editor)
 {
     IChapterEditor *target = run.Append || editor == mvConverter ? nullptr : ChapterEditorOf(editor);
-    if (!target || !target->ShowTabOfFile(file))
+    const TTabFile *hold = target ? TabOfFile(target, file) : nullptr;
+    if (!hold)
         return false;
+    const bool changed = FileChangedSinceRead(hold->Stamp());
+    target->ShowTab(*hold);
+    if (changed && AskReadChangedFileAgain(file)) {
+        LetTabsOfFileGo(target, file);
+        return false;
+    }
     run.AlreadyOpen.append(FileNameOnly(file));
     return true;
 }

@@ -5,7 +5,12 @@
 #include "base/ShownTexts.h"
 #include "base/Texts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMetaObject>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,6 +83,13 @@ TDialogKeys DialogKeys(const QList<TDialogButton> &buttons)
 void SetDialogs(IDialogs *dialogs) { g_dialogs = dialogs; }
 IDialogs *Dialogs() { return g_dialogs; }
 
+namespace {
+// Questions showing now (one may ask from within another's event loop), and what waits for
+// their end.
+int g_questionsShown = 0;
+std::vector<std::function<void()>> g_afterQuestions;
+} // namespace
+
 int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
                 const QList<TDialogButton> &buttons)
 {
@@ -85,7 +97,26 @@ int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind
     NoteShownText(TShownTextPlace::Box, message);
     for (const TDialogButton &b : buttons)
         NoteShownText(TShownTextPlace::Box, b.caption);
-    return g_dialogs ? g_dialogs->QuestionDlg(caption, message, kind, buttons) : int(mrCancel);
+    if (!g_dialogs)
+        return int(mrCancel);
+    ++g_questionsShown;
+    const int answer = g_dialogs->QuestionDlg(caption, message, kind, buttons);
+    if (--g_questionsShown == 0 && !g_afterQuestions.empty()) {
+        // After the handler that asked has returned: what it says after the answer comes first.
+        QCoreApplication *app = QCoreApplication::instance();
+        for (std::function<void()> &step : std::exchange(g_afterQuestions, {}))
+            if (app)
+                QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+    }
+    return answer;
+}
+
+void AfterQuestions(std::function<void()> step)
+{
+    if (g_questionsShown > 0)
+        g_afterQuestions.push_back(std::move(step));
+    else
+        step();
 }
 
 void ShowTimeFormatHelp(bool matroskaEditor)
@@ -274,6 +305,16 @@ bool AskOverwriteChangedFile(const QString &file)
     if (r != mrOk)
         SayFileLeftAsItIs(file);
     return r == mrOk;
+}
+
+bool AskReadChangedFileAgain(const QString &file)
+{
+    const QString message = OwnText(QStringLiteral("This file was changed on disk after its tab read it:")) + LF + file + LF + LF
+                            + OwnText(QStringLiteral("Read it again? It opens in a new tab; the tab shown keeps what it shows, no longer bound to the file."));
+    const int r = patternDialog(StatusColorWarning, OwnText(QStringLiteral("File changed on disk")), message,
+                                TMsgDlgType::mtConfirmation,
+                                {{OwnText(QStringLiteral("Read again")), mrYes}, {OwnText(QStringLiteral("Show the tab")), mrNo}});
+    return r == mrYes;
 }
 
 bool AskReplaceMatroskaContent(const QString &file, const QString &held, bool tags)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Modal results in the window library's numbering.
 enum TModalResult : int {
     mrNone = 0,
@@ -68,6 +70,10 @@ IDialogs *Dialogs();
 // Runs a dialog through the registered IDialogs.
 int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
                 const QList<TDialogButton> &buttons);
+// Runs step now, or, while a question shows (a queued call taken in its event loop), once the
+// last question has ended and the handler that asked has returned: a word step puts on the
+// status line is then not blanked by the end of the question.
+void AfterQuestions(std::function<void()> step);
 
 // Time format help; in the Matroska editor the format reads nanoseconds.
 void ShowTimeFormatHelp(bool matroskaEditor = false);
@@ -109,6 +115,9 @@ bool AskReplaceUnreadableChapters(const QString &file, const QString &why);
 // the same file, by another program): true only when the user chose to overwrite it. Declined,
 // the status line says that the file was left as it is.
 bool AskOverwriteChangedFile(const QString &file);
+// An open of a file whose tab shows it as it was before something wrote it: true when the user
+// chose to read it again (into a new tab; the tab keeps what it shows, without the file).
+bool AskReadChangedFileAgain(const QString &file);
 // Before "save as" replaces the chapters (tags: the tags) a Matroska file already holds; held
 // says what it holds. True only when the user chose to replace them; declined, the status line
 // says that the file was left as it is.

@@ -3,9 +3,12 @@
 #include "ChapterEditorInterface.h"
 #include "MessageDialogs.h"
 #include "StatusBar.h"
+#include "base/FileCommit.h"
 #include "base/Texts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include <vector>
 
@@ -19,6 +22,18 @@ public:
         return record;
     }
 
+    TOpenFileRecord()
+    {
+        // Every writer's path tells (a commit, mkvpropedit), from any thread; the record hears it
+        // on the window's thread after the event in which the write ended, so a tab that wrote
+        // the file has taken it up by then (Wrote) and is no tab that shows it as it was.
+        SetFileWrittenListener([](const QString &file) {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [file] { AfterQuestions([file] { FileWrittenElsewhere(file); }); }, Qt::QueuedConnection);
+        });
+    }
+
     std::vector<TTabFile *> Holds;
     quint64 Clock = 0;
 
@@ -28,13 +43,14 @@ public:
         return a == b || a == TStampedPart::WholeFile || b == TStampedPart::WholeFile;
     }
 
-    // Every hold of the file's part but the writer's lets it go; answers how many did.
-    int Release(const QString &file, const TTabFile *writer, TStampedPart part)
+    // Every hold of the file's part but the writer's lets it go (of one editor's tabs only, when
+    // given); answers how many did.
+    int Release(const QString &file, const TTabFile *writer, TStampedPart part, const IChapterEditor *of = nullptr)
     {
         std::vector<TTabFile *> released;
         for (TTabFile *hold : Holds)
-            if (hold != writer && !hold->m_stamp.File.isEmpty() && overlap(hold->m_stamp.Part, part)
-                && SameFile(hold->m_stamp.File, file))
+            if (hold != writer && (!of || hold->m_editor == of) && !hold->m_stamp.File.isEmpty()
+                && overlap(hold->m_stamp.Part, part) && SameFile(hold->m_stamp.File, file))
                 released.push_back(hold);
         for (TTabFile *hold : released) {
             hold->m_stamp = TTabStamp();
@@ -106,11 +122,12 @@ void TTabFile::Drop()
     m_touched = 0;
 }
 
-bool TTabFile::MayWrite(const QString &file) const
+std::optional<TSaveOver> TTabFile::MayWrite(const QString &file) const
 {
-    if (!Holds(file) || !FileChangedSinceRead(m_stamp))
-        return true;
-    return AskOverwriteChangedFile(file);
+    const TSaveOver seen = TSaveOver::AsNow(file);
+    if (!Holds(file) || !FileChangedSinceRead(m_stamp) || AskOverwriteChangedFile(file))
+        return seen;
+    return std::nullopt;
 }
 
 void TTabFile::Wrote(const QString &file)
@@ -124,6 +141,49 @@ void TTabFile::Wrote(const QString &file)
 const TTabFile *TabOfFile(const IChapterEditor *editor, const QString &file)
 {
     return TOpenFileRecord::Get().Latest(editor, file);
+}
+
+void LetTabsOfFileGo(const IChapterEditor *editor, const QString &file)
+{
+    if (editor && QFileInfo(file).isAbsolute())
+        TOpenFileRecord::Get().Release(file, nullptr, TStampedPart::WholeFile, editor);
+}
+
+int TabToFillAnew(IChapterEditor &editor, const QString &file)
+{
+    const TTabFile *hold = TabOfFile(&editor, file);
+    if (!hold)
+        return -1;
+    editor.ShowTab(*hold);
+    const int page = editor.CurrentEditorTab();
+    if (page >= 0 && !editor.EditorTabChanged(page)) {
+        editor.ClearTab();
+        return page;
+    }
+    LetTabsOfFileGo(&editor, file);
+    return -1;
+}
+
+void FileWrittenElsewhere(const QString &file)
+{
+    if (!QFileInfo(file).isAbsolute())
+        return;
+    bool shownAsItWas = false;
+    for (const TTabFile *hold : TOpenFileRecord::Get().Holds)
+        shownAsItWas = shownAsItWas || (hold->Holds(file) && FileChangedSinceRead(hold->Stamp()));
+    if (!shownAsItWas)
+        return;
+    // One word per file, however many writes told it.
+    const QString said = ShownAsItWasText(file);
+    if (StatusText().contains(said))
+        return;
+    SetStatusText(StatusColorWarning, StatusText().isEmpty() ? said : StatusText() + QStringLiteral("  ") + said);
+}
+
+QString ShownAsItWasText(const QString &file)
+{
+    return OwnText(QStringLiteral("\"%1\" was written while a tab showed it: the tab still shows it as it was read; opening the file again offers to read it anew."))
+        .arg(file);
 }
 
 void FileWrittenOutsideTabs(const QString &file)

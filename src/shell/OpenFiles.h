@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class IChapterEditor;
 
@@ -49,10 +50,13 @@ public:
     void Drop();
 
     // Before the tab writes `file`: when it is the tab's own file and something else wrote it
-    // since the tab read it, asks, naming the file. false: the user keeps the file (the
-    // status line says so). Another file is the caller's to ask about (overwrite warning,
-    // what a Matroska file holds).
-    bool MayWrite(const QString &file) const;
+    // since the tab read it, asks, naming the file. Answers what the save may replace, for the
+    // writer (SaveTextFile's over, TMTX::WriteOver): the file as this check saw it, before the
+    // question, so that a save of another program while the question shows is not replaced.
+    // None: the user keeps the file (the status line says so). Another file is the caller's to
+    // ask about (overwrite warning, what a Matroska file holds); for it too the answer is the
+    // file as it is now.
+    std::optional<TSaveOver> MayWrite(const QString &file) const;
     // After the tab wrote `file`: it holds it as it is now, and is the tab an open of the file
     // shows. A file the tab did not hold before is taken from every other tab that held it
     // (of any editor, the same part): those hold no file from now on (Released), and the status
@@ -77,9 +81,27 @@ private:
 // when no tab of the editor does.
 const TTabFile *TabOfFile(const IChapterEditor *editor, const QString &file);
 
+// Every tab of `editor` that holds `file` holds none from now on (Released): it keeps what it
+// shows, and the file is read into a new tab.
+void LetTabsOfFileGo(const IChapterEditor *editor, const QString &file);
+
+// For a feature that wrote `file` anew and shows it in a tab (a disc run's chapters and tags, the
+// multi-MKV job's): the page of the tab of `editor` that holds the file, shown and emptied to be
+// filled again, when it holds no changes of the user's; -1 when no tab holds it, or when the
+// tab holds changes: that tab keeps them without the file (LetTabsOfFileGo), and the feature
+// makes a new tab for the file.
+int TabToFillAnew(IChapterEditor &editor, const QString &file);
+
 // After a writer without a tab of its own (the converter) wrote `file`: every tab that held the
 // file holds none now, and the status line says so.
 void FileWrittenOutsideTabs(const QString &file);
+
+// After the program wrote `file` anywhere (every writer's path tells: TellFileWritten, heard here
+// on the window's thread): a tab whose part of it changed since the tab read it still holds it,
+// so that an open of the file shows that tab and offers to read the file again, and a save from
+// it asks; the status line says so, naming the file.
+void FileWrittenElsewhere(const QString &file);
+QString ShownAsItWasText(const QString &file);
 
 // What the status line adds when tabs lost their file to a save.
 QString TabsReleasedText();

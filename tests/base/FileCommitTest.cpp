@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -116,6 +117,9 @@ TEST_F(FileCommit, NeverReplacesWhatItDidNotCheck)
          none, TCommitWay::Auto, TCommitResult::Changed, "other", true},
         {"over a file rewritten in the gap", true, none, [](const QString &t) { RewriteInPlace(t, "changed"); },
          none, TCommitWay::Auto, TCommitResult::Changed, "changed", true},
+        // Same inode, same size: only the time of the change tells it.
+        {"over a file rewritten in the gap, its size kept", true, none, [](const QString &t) { RewriteInPlace(t, "OLD"); },
+         none, TCommitWay::Auto, TCommitResult::Changed, "OLD", true},
         // A third save lands on the new file between the exchange and its check: the latest save
         // stands, and what it replaced is left for the caller.
         {"over a file saved in the gap and again after the exchange", true, none,
@@ -135,6 +139,9 @@ TEST_F(FileCommit, NeverReplacesWhatItDidNotCheck)
             std::optional<TFileIdentity> expected;
             if (c.overOld) {
                 ASSERT_TRUE(testsupport::writeFile(target, "old"));
+                // Read a while ago, as a save finds it: a rewrite now bears another time.
+                const timespec earlier[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, Bytes(target).constData(), earlier, 0), 0);
                 expected = FileIdentityOf(target);
                 ASSERT_TRUE(expected);
             }

@@ -46,6 +46,12 @@ struct MemorySecrets : ISecretStore
     // Answers the held requests in their order as the service now stands (`service`, `locked`),
     // or with `outcome` for each (a cancelled prompt: Refused).
     void AnswerHeld() { answerHeld(nullptr); }
+    // Answers the oldest held request alone.
+    void AnswerFirst()
+    {
+        if (!held.isEmpty())
+            answer(held.takeFirst(), nullptr);
+    }
     void AnswerHeld(TSecretOutcome outcome) { answerHeld(&outcome); }
 
 private:

@@ -13,15 +13,19 @@
 
 namespace testsupport {
 
-// Notes each question's message and answers Answer to every one.
+// Notes each question's message and answers Answer to every one. WhileShown, when set, runs
+// while a question shows, with its message (another program acting meanwhile).
 class TAnsweringDialogs : public IDialogs
 {
 public:
     QStringList Messages;
     int Answer = mrCancel;
+    std::function<void(const QString &message)> WhileShown;
     int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
     {
         Messages << message;
+        if (WhileShown)
+            WhileShown(message);
         return Answer;
     }
 };

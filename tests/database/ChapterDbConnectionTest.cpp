@@ -3,6 +3,75 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A listener on the loopback that meets each connection one way: closes it at once, says bytes
+// that are no greeting of a MariaDB server and closes, or keeps it open and says nothing.
+class FakeListener
+{
+public:
+    enum TWay { CloseAtOnce, Say, Silent };
+    FakeListener(TWay way, QByteArray words = {}) : m_way(way), m_words(std::move(words))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &n);
+        m_port = ntohs(a.sin_port);
+        ::listen(m_fd, 8);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FakeListener()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (int fd : m_open)
+            ::close(fd);
+        ::close(m_fd);
+    }
+    int port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept(m_fd, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            if (m_way == Say && ::write(fd, m_words.constData(), size_t(m_words.size())) < 0)
+                ADD_FAILURE() << "write";
+            if (m_way == Silent)
+                m_open.push_back(fd);
+            else
+                ::close(fd);
+        }
+    }
+    TWay m_way;
+    QByteArray m_words;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::vector<int> m_open;
+    std::thread m_thread;
+};
+
+} // namespace
+
 TEST_F(ChapterDbTest, ConnectsOnceAndAgainOnDemandAfterLogout)
 {
     ASSERT_TRUE(login(SeedAlice)) << cdb.ErrorText.toStdString();
@@ -59,6 +128,56 @@ TEST_F(ChapterDbTest, ConnectFailuresAreReportedNotThrown)
     }
     TChapterDataBase none;
     EXPECT_FALSE(none.ConnectDataBase(dbhNone, QString()));
+}
+
+// A connection that cannot be made says its real cause: refused at once, closed before a greeting,
+// a greeting of another protocol, and only after the whole connect time that nothing answered.
+TEST_F(ChapterDbTest, AFailedConnectSaysItsCause)
+{
+    int closedPort = 0;
+    {
+        FakeListener gone(FakeListener::CloseAtOnce);
+        closedPort = gone.port();
+    }
+    FakeListener closing(FakeListener::CloseAtOnce);
+    // A packet of five bytes whose protocol version is 5: no MariaDB or MySQL greeting.
+    FakeListener other(FakeListener::Say, QByteArray::fromHex("05000000") + "\x05" "abcd");
+    FakeListener silent(FakeListener::Silent);
+    const struct
+    {
+        const char *what;
+        int port;
+        QString says;
+    } cases[] = {
+        {"refused", closedPort,
+         OwnText("Server connect failed: the connection was refused: nothing takes connections at %1 port %2 (%3)")
+             .arg("127.0.0.1")
+             .arg(closedPort)
+             .section(" (", 0, 0)},
+        {"closed at once", closing.port(),
+         OwnText("Server connect failed: the connection was closed before the server greeted: what listens at %1 port "
+                 "%2 is no MariaDB or MySQL server, or it turned this client away (%3)")
+             .arg("127.0.0.1")
+             .arg(closing.port())
+             .section(" (", 0, 0)},
+        {"another protocol", other.port(),
+         OwnText("Server connect failed: what listens at %1 port %2 is no MariaDB or MySQL server (%3)")
+             .arg("127.0.0.1")
+             .arg(other.port())
+             .section(" (", 0, 0)},
+        {"nothing answers", silent.port(),
+         OwnText("Server connect failed: the server did not answer within %1 s (%2)").arg(2).section(" (", 0, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetChapterDBServerPort(c.port);
+        TChapterDataBase db;
+        db.ConnectTimeoutS = 2;
+        EXPECT_FALSE(db.ConnectDataBase(dbhBuiltInServer, QString()));
+        EXPECT_EQ(db.ErrorKind, sqeNoConnect);
+        EXPECT_TRUE(db.ErrorText.startsWith(c.says + " (")) << db.ErrorText.toStdString();
+        EXPECT_TRUE(db.Loss.NotReached);
+    }
 }
 
 TEST_F(ChapterDbTest, LoginNeedsExactlyOneMatchingRow)

@@ -134,9 +134,10 @@ TEST_F(ChapterDbTest, UploadDownloadAndCounters)
     ASSERT_EQ(cdb.SearchResults.size(), 1);
     EXPECT_EQ(cdb.SearchResults[0].m_title, m.m_title);
     EXPECT_EQ(cdb.SearchResults[0].m_notes, m.m_notes);
-    ASSERT_TRUE(cdb.LoadMovieBlobs(0)) << cdb.ErrorText.toStdString();
-    EXPECT_EQ(cdb.SearchResults[0].m_chaps, chapters);
-    EXPECT_EQ(cdb.SearchResults[0].m_tags, TagsXml);
+    TMovieBlobs blobs;
+    ASSERT_TRUE(cdb.LoadMovieBlobs(cdb.SearchResults[0].m_id, blobs)) << cdb.ErrorText.toStdString();
+    EXPECT_EQ(blobs.Chaps, chapters);
+    EXPECT_EQ(blobs.Tags, TagsXml);
 
     const struct
     {
@@ -149,9 +150,8 @@ TEST_F(ChapterDbTest, UploadDownloadAndCounters)
     int n = 0;
     for (const auto &d : downloads) {
         SCOPED_TRACE(d.log);
-        ASSERT_TRUE(cdb.CountDownload(0, d.namesOnly, d.withTags, d.tagsOnly)) << cdb.ErrorText.toStdString();
+        ASSERT_TRUE(cdb.CountDownload(QStringLiteral("1"), d.namesOnly, d.withTags, d.tagsOnly)) << cdb.ErrorText.toStdString();
         ++n;
-        EXPECT_EQ(cdb.SearchResults[0].m_downloads, QString::number(n));
         EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',l_uid,l_mid,l_action,l_log) FROM logs "
                                        "ORDER BY l_id DESC LIMIT 1"))
                       .toString(),
@@ -159,7 +159,14 @@ TEST_F(ChapterDbTest, UploadDownloadAndCounters)
     }
     EXPECT_EQ(value(QStringLiteral("SELECT m_downloads FROM movies WHERE m_id=1")).toInt(), n);
     EXPECT_EQ(value(QStringLiteral("SELECT u_downloads FROM users WHERE u_id=3")).toInt(), n);
-    EXPECT_FALSE(cdb.CountDownload(5, false, false, false));
+    // A record no longer on the server: nothing counted, nothing logged, and said.
+    const qint64 logs = count(QStringLiteral("logs"));
+    EXPECT_FALSE(cdb.CountDownload(QStringLiteral("5"), false, false, false));
+    EXPECT_EQ(cdb.ErrorText, OwnText("The record (ID %1) is no longer on the chapter database server.").arg(5));
+    EXPECT_EQ(count(QStringLiteral("logs")), logs);
+    EXPECT_EQ(value(QStringLiteral("SELECT u_downloads FROM users WHERE u_id=3")).toInt(), n);
+    EXPECT_FALSE(cdb.LoadMovieBlobs(QStringLiteral("5"), blobs));
+    EXPECT_FALSE(cdb.ErrorText.isEmpty());
 }
 
 TEST_F(ChapterDbTest, RecordChangesSendOnlyWhatChanged)
@@ -174,20 +181,21 @@ TEST_F(ChapterDbTest, RecordChangesSendOnlyWhatChanged)
     ASSERT_EQ(cdb.SearchResults.size(), 1);
 
     // Nothing changed: no statement, no log row, no error text.
-    TMovieData same = cdb.SearchResults[0];
-    EXPECT_FALSE(cdb.EditMovie(same, 0));
+    TMovieData shown = cdb.SearchResults[0];
+    EXPECT_FALSE(cdb.EditMovie(shown, shown));
     EXPECT_TRUE(cdb.ErrorText.isEmpty());
     EXPECT_EQ(count(QStringLiteral("logs")), 0);
 
-    TMovieData dropTags = same;
+    TMovieData dropTags = shown;
     dropTags.m_tags = QStringLiteral("delTags");
-    ASSERT_TRUE(cdb.EditMovie(dropTags, 0)) << cdb.ErrorText.toStdString();
+    ASSERT_TRUE(cdb.EditMovie(dropTags, shown)) << cdb.ErrorText.toStdString();
     EXPECT_TRUE(value(QStringLiteral("SELECT m_tags FROM movies WHERE m_id=1")).isNull());
     EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',l_uid,l_mid,l_action,l_log) FROM logs")).toString(),
               "3|1|edit|delTags");
-    EXPECT_TRUE(cdb.SearchResults[0].m_tags.isEmpty());
+    ApplyMovieEdit(shown, dropTags);
+    EXPECT_TRUE(shown.m_tags.isEmpty());
 
-    TMovieData change = cdb.SearchResults[0];
+    TMovieData change = shown;
     change.m_chaps = chaptersXml(3);
     change.m_chapters = QStringLiteral("3");
     change.m_editions = QStringLiteral("1");
@@ -195,7 +203,7 @@ TEST_F(ChapterDbTest, RecordChangesSendOnlyWhatChanged)
     change.m_title = QStringLiteral("Edited 'title'");
     change.m_disc = QStringLiteral("6");
     change.m_chapnaming = true;
-    ASSERT_TRUE(cdb.EditMovie(change, 0)) << cdb.ErrorText.toStdString();
+    ASSERT_TRUE(cdb.EditMovie(change, shown)) << cdb.ErrorText.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',m_title,m_episode,m_disc,m_chapters,m_chapnaming,m_langietf) "
                                    "FROM movies"))
                   .toString(),
@@ -203,13 +211,111 @@ TEST_F(ChapterDbTest, RecordChangesSendOnlyWhatChanged)
     EXPECT_EQ(value(QStringLiteral("SELECT m_chaps FROM movies")).toByteArray(),
               TChapterDataBase::PackBlob(change.m_chaps).toByteArray());
     EXPECT_EQ(value(QStringLiteral("SELECT l_log FROM logs ORDER BY l_id DESC LIMIT 1")).toString(), "chaps tags");
-    EXPECT_EQ(cdb.SearchResults[0].m_title, change.m_title);
-    EXPECT_EQ(cdb.SearchResults[0].m_chapters, "3");
-    EXPECT_EQ(cdb.SearchResults[0].m_tags, TagsXml);
-    EXPECT_FALSE(cdb.EditMovie(change, 3));
+    ApplyMovieEdit(shown, change);
+    EXPECT_EQ(shown.m_title, change.m_title);
+    EXPECT_EQ(shown.m_chapters, "3");
+    EXPECT_EQ(shown.m_tags, TagsXml);
+    EXPECT_FALSE(cdb.EditMovie(change, TMovieData()));
 }
 
-// Plain and compressed streams both read; damaged ones end the load with a message.
+// An edit meets the record the user saw, by its id and owner, and only a record he may change:
+// his own below the levels that change other users' records. The statement holds the rule, so a
+// record that is not his, or no longer his, is never changed, and neither is a log row written.
+TEST_F(ChapterDbTest, AnEditChangesOnlyTheShownRecordOfItsOwner)
+{
+    const int alices = addMovie(SeedAlice.id, QStringLiteral("Alice's"), QString(), 1, QStringLiteral("en"),
+                                QStringLiteral("25"), true, 0);
+    const int bobs = addMovie(SeedBob.id, QStringLiteral("Bob's"), QString(), 1, QStringLiteral("en"),
+                              QStringLiteral("25"), true, 0);
+    const auto record = [&](int id) {
+        cdb.IDSearchType = istNone;
+        cdb.SearchTitle = QStringLiteral("%");
+        cdb.SearchUser.clear();
+        cdb.MoviesWithChapNames = false;
+        EXPECT_TRUE(cdb.SearchMovies(false, false, oboDef)) << cdb.ErrorText.toStdString();
+        for (const TMovieData &m : cdb.SearchResults)
+            if (m.m_id.toInt() == id)
+                return m;
+        ADD_FAILURE() << "no record " << id;
+        return TMovieData();
+    };
+    const struct
+    {
+        const char *what;
+        SeedUser user;
+        int id;
+        QString owner; // as the page saw it; empty: as the server has it
+        bool stored;
+        const char *word; // of a refusal, with %1 the title
+    } cases[] = {
+        {"his own record", SeedAlice, alices, QString(), true, nullptr},
+        {"another user's record", SeedAlice, bobs, QString(), false,
+         "The record \"%1\" is not yours: only its uploader can change it. Nothing was sent."},
+        {"another user's record shown as his own", SeedAlice, bobs, QStringLiteral("3"), false,
+         "The record \"%1\" (ID %2) was not changed: the server no longer holds it as the list showed it (removed, or of "
+         "another owner). Nothing was stored."},
+        {"an administrator, another user's record", SeedAdmin, bobs, QString(), true, nullptr},
+        {"an administrator, a record whose owner changed meanwhile", SeedAdmin, alices, QStringLiteral("4"), false,
+         "The record \"%1\" (ID %2) was not changed: the server no longer holds it as the list showed it (removed, or of "
+         "another owner). Nothing was stored."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(login(c.user));
+        TMovieData shown = record(c.id);
+        if (!c.owner.isEmpty())
+            shown.m_uid = c.owner;
+        const QString before = value(QStringLiteral("SELECT CONCAT_WS('|',m_uid,m_notes) FROM movies WHERE m_id=?"), {c.id}).toString();
+        const qint64 logs = count(QStringLiteral("logs"));
+        TMovieData edit = shown;
+        edit.m_notes = QStringLiteral("edited by ") + QLatin1String(c.user.name);
+        EXPECT_EQ(cdb.EditMovie(edit, shown), c.stored) << cdb.ErrorText.toStdString();
+        const QString after = value(QStringLiteral("SELECT CONCAT_WS('|',m_uid,m_notes) FROM movies WHERE m_id=?"), {c.id}).toString();
+        if (c.stored) {
+            EXPECT_EQ(after, before.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + edit.m_notes);
+            EXPECT_EQ(count(QStringLiteral("logs")), logs + 1);
+        } else {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(count(QStringLiteral("logs")), logs);
+            EXPECT_EQ(cdb.ErrorText, OwnText(c.word).replace("%1", shown.m_title).replace("%2", shown.m_id));
+        }
+    }
+}
+
+// The edit list of a user who may change only his own records holds only those: also with
+// another user chosen in the edit search, or an id search left from an administrator's log-in.
+TEST_F(ChapterDbTest, TheEditListOfAUserHoldsHisOwnRecordsOnly)
+{
+    addMovie(SeedAlice.id, QStringLiteral("Shared title A"), QString(), 1, QStringLiteral("en"), QStringLiteral("25"), true, 0);
+    const int bobs = addMovie(SeedBob.id, QStringLiteral("Shared title B"), QString(), 1, QStringLiteral("en"),
+                              QStringLiteral("25"), true, 0);
+    ASSERT_TRUE(login(SeedAlice));
+    const auto titles = [&] {
+        QStringList out;
+        for (const TMovieData &m : cdb.SearchResults)
+            out << m.m_title;
+        return out;
+    };
+    cdb.EditSearchUserID = QString::number(SeedBob.id);
+    ASSERT_TRUE(cdb.SearchMovies(true, true, oboDef)) << cdb.ErrorText.toStdString();
+    EXPECT_EQ(titles(), QStringList{"Shared title A"});
+    cdb.EditSearchTitle = QStringLiteral("Shared");
+    ASSERT_TRUE(cdb.SearchMovies(true, false, oboDef));
+    EXPECT_EQ(titles(), QStringList{"Shared title A"});
+    cdb.IDSearchType = istmV;
+    cdb.EditSearchTitle = QString::number(bobs);
+    ASSERT_TRUE(cdb.SearchMovies(true, false, oboDef));
+    EXPECT_TRUE(titles().isEmpty()) << titles().join(',').toStdString();
+
+    // An administrator's edit list follows his choice.
+    ASSERT_TRUE(login(SeedAdmin));
+    cdb.EditSearchUserID = QString::number(SeedBob.id);
+    cdb.IDSearchType = istNone;
+    ASSERT_TRUE(cdb.SearchMovies(true, true, oboDef));
+    EXPECT_EQ(titles(), QStringList{"Shared title B"});
+}
+
+// Plain and compressed streams both read; a damaged column is left empty with its cause in words.
 TEST_F(ChapterDbTest, StoredRecordsOfEveryShape)
 {
     TMemoryDataPacker plainPacker(1 << 30);
@@ -228,15 +334,20 @@ TEST_F(ChapterDbTest, StoredRecordsOfEveryShape)
         const char *what;
         QVariant chaps;
         QVariant tags;
-        bool ok;
         const char *chapsText;
+        const char *damage; // the cause in words, with %1 the cap in MiB
     } cases[] = {
-        {"plain stream", plain, SqlNull(QMetaType::QByteArray), true, "<Chapters>plain</Chapters>"},
-        {"compressed", TChapterDataBase::PackBlob(QStringLiteral("<Chapters>z</Chapters>")), QByteArray(""), true,
-         "<Chapters>z</Chapters>"},
-        {"damaged zlib", QByteArray::fromHex("789c0102030405"), SqlNull(QMetaType::QByteArray), false, ""},
-        {"length beyond the data", QByteArray::fromHex("c0ffffff00414243"), SqlNull(QMetaType::QByteArray), false, ""},
-        {"inflates beyond the cap", bomb, SqlNull(QMetaType::QByteArray), false, ""},
+        {"plain stream", plain, SqlNull(QMetaType::QByteArray), "<Chapters>plain</Chapters>", ""},
+        {"compressed", TChapterDataBase::PackBlob(QStringLiteral("<Chapters>z</Chapters>")), QByteArray(""),
+         "<Chapters>z</Chapters>", ""},
+        {"damaged zlib", QByteArray::fromHex("789c0102030405"), SqlNull(QMetaType::QByteArray), "",
+         "the stored data are corrupt"},
+        {"cut in half", TChapterDataBase::PackBlob(QStringLiteral("<Chapters>cut</Chapters>")).toByteArray().left(12),
+         SqlNull(QMetaType::QByteArray), "", "the stored data end before they are whole"},
+        {"length beyond the data", QByteArray::fromHex("c0ffffff00414243"), SqlNull(QMetaType::QByteArray), "",
+         "the stored data end before they are whole"},
+        {"inflates beyond the cap", bomb, SqlNull(QMetaType::QByteArray), "",
+         "unpacked, the text would be larger than %1 MiB"},
     };
     int id = 0;
     for (const auto &c : cases) {
@@ -251,11 +362,19 @@ TEST_F(ChapterDbTest, StoredRecordsOfEveryShape)
     ASSERT_EQ(cdb.SearchResults.size(), int(std::size(cases)));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(cdb.LoadMovieBlobs(i), cases[i].ok);
-        EXPECT_EQ(cdb.ErrorText.isEmpty(), cases[i].ok) << cdb.ErrorText.toStdString();
-        EXPECT_EQ(cdb.SearchResults[i].m_chaps, QString::fromLatin1(cases[i].chapsText));
-        EXPECT_TRUE(cdb.SearchResults[i].m_tags.isEmpty());
+        TMovieBlobs blobs;
+        ASSERT_TRUE(cdb.LoadMovieBlobs(cdb.SearchResults[i].m_id, blobs)) << cdb.ErrorText.toStdString();
+        EXPECT_EQ(blobs.Chaps, QString::fromLatin1(cases[i].chapsText));
+        EXPECT_EQ(blobs.ChapsDamage, OwnText(cases[i].damage).replace("%1", QString::number(TChapterDataBase::MaxRecordTextSize >> 20)));
+        EXPECT_TRUE(blobs.Tags.isEmpty());
+        EXPECT_TRUE(blobs.TagsDamage.isEmpty());
     }
+    // Damaged tags leave the chapters readable.
+    admin(QStringLiteral("UPDATE movies SET m_tags=? WHERE m_id=1"), {QByteArray::fromHex("789c0102030405")});
+    TMovieBlobs blobs;
+    ASSERT_TRUE(cdb.LoadMovieBlobs(QStringLiteral("1"), blobs));
+    EXPECT_EQ(blobs.Chaps, QStringLiteral("<Chapters>plain</Chapters>"));
+    EXPECT_EQ(blobs.TagsDamage, OwnText("the stored data are corrupt"));
 }
 
 TEST_F(ChapterDbTest, LogsBetweenTwoDates)

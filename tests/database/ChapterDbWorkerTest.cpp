@@ -3,6 +3,7 @@
 // ends with a message or is cancelled, and the connection serves again once the server runs.
 #include "ChapterDbFixture.h"
 
+#include "common/HoldingProxy.h"
 #include "database/ChapterDBWorker.h"
 
 #include <QCoreApplication>
@@ -157,6 +158,37 @@ TEST_F(ChapterDbWorkerTest, StoppedServerLeavesTheCallerAnswering)
     const auto after = search(shortWait);
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(after->Ok) << after->ErrorText.toStdString();
+}
+
+// Closing while the keep-alive waits on a server whose answer does not come (held by a proxy):
+// the close aborts it at once, instead of waiting the read time (60 s here) and connecting again.
+TEST_F(ChapterDbWorkerTest, ClosingEndsAKeepAliveThatWaits)
+{
+    testsupport::HoldingProxy proxy(quint16(server().port()));
+    SetChapterDBServerPort(proxy.port());
+    auto worker = std::make_unique<TChapterDBWorker>();
+    worker->SetTimeouts(5, 60, 60);
+    proxy.HoldAnswerTo("SET @v_dummy");
+    const TChapterDBServer s = ChapterDBServer();
+    bool done = false;
+    ASSERT_TRUE(worker->Run(
+        state,
+        [s](TChapterDataBase &db) {
+            if (!db.ConnectDataBase(dbhBuiltInServer, QString(), s))
+                return false;
+            db.KeepAliveTimer().setInterval(50);
+            return db.UserNameExists(QStringLiteral("alice"));
+        },
+        [&done](const TChapterDBWorker::TOutcome &o) {
+            done = true;
+            EXPECT_TRUE(o.Ok) << o.ErrorText.toStdString();
+        }));
+    ASSERT_TRUE(turnUntil([&] { return done && proxy.Holding(); }));
+    QElapsedTimer closing;
+    closing.start();
+    worker.reset();
+    std::cout << "[ figure ] closed after " << closing.elapsed() << " ms with the keep-alive's answer held\n";
+    EXPECT_LT(closing.elapsed(), 30000);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
+#include "base/FileCommit.h"
 #include "base/Texts.h"
 #include "disc2mkv/BlurayDemuxNames.h"
 #include "disc2mkv/BlurayWorker.h"
@@ -295,6 +296,27 @@ TEST_F(BlurayDemux, ForcedSubtitlesAfterTsMuxeR)
     EXPECT_EQ(tools.calls("BDSup2Sub").last(),
               QStringList({"--palette-mode", "keep", "--resolution", "keep", "--forced-only", "-o",
                            bdnames::ForcedExtractFile(final), final}));
+
+    // Another program makes a file of the stream's name just as tsMuxeR's file is to take it:
+    // that file stays, the stream keeps tsMuxeR's name, and the step fails, saying so.
+    page = TDemuxPage();
+    QFile::remove(final);
+    const QString own = work + "/00001+00002.track_4608.sup";
+    tools.setScript("tsMuxeR", discfix::TsMuxeRDemuxScript({{"00001+00002.track_4608.sup", sup}}));
+    SetCommitStepHookForTests([&](TCommitStep step, const QString &target) {
+        if (step == TCommitStep::BeforeRename && target == final && !QFileInfo::exists(final))
+            testsupport::writeFile(final, "another program's");
+    });
+    ASSERT_TRUE(RunToEnd(NewWorker(btt_DemuxSubs, p, tettsMuxeR)));
+    SetCommitStepHookForTests({});
+    EXPECT_FALSE(page.Last.Success);
+    EXPECT_EQ(testsupport::readFile(final), QByteArray("another program's"));
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_TRUE(page.Errors.join('\n').contains(
+        OwnText(QStringLiteral("\"%1\" was made by another program while tsMuxeR ran; it is kept as it is, and the stream stays in \"%2\"."))
+            .arg(final, own)))
+        << page.Errors.join('\n').toStdString();
+    EXPECT_EQ(page.Set.value(7), LangDialogText(199) + ": -- " + LangDialogText(201) + " --");
 
     // A failed tsMuxeR run keeps its own names and reports the step incomplete.
     page = TDemuxPage();

@@ -5,6 +5,7 @@
 #include "common/FakeTool.h"
 #include "common/IfoTestSupport.h"
 #include "common/TestSupport.h"
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "disc2mkv/DvdDummySubtitle.h"
 #include "disc2mkv/PgcDemuxRun.h"
@@ -674,11 +675,41 @@ TEST_F(PgcDemuxRun, DummySubtitlesForAVobIDLackingAStream)
     EXPECT_EQ(dummy->Identify.Tracks.first().Codec, "VobSub");
 
     // A dummy that cannot be copied adds no track and says so.
+    const QString shippedSub = run.DummySubFile;
     run.DummySubFile = title->WorkFolder + "/missing.sub";
     logged = TLogged();
     EXPECT_FALSE(run.AddDummySubtitle(0, false, dummy));
     EXPECT_EQ(dummy, nullptr);
     EXPECT_TRUE(logged.Tasks.contains(ltNoCopyDummy));
+
+    // The copy takes its name only over the file that stood there: another program's save
+    // meanwhile stays, and a link is not written through; each is said.
+    run.DummySubFile = shippedSub;
+    const QString copy = title->WorkFolder + "/Subpictures_20_dummy.idx";
+    ASSERT_TRUE(QFileInfo(copy).isFile());
+    bool saved = false;
+    SetBeforeCommitHook([&](const QString &file) {
+        if (file == copy && !saved)
+            saved = testsupport::writeFile(copy, "another program's");
+    });
+    logged = TLogged();
+    EXPECT_FALSE(run.AddDummySubtitle(0, false, dummy));
+    SetBeforeCommitHook({});
+    EXPECT_EQ(testsupport::readFile(copy), QByteArray("another program's"));
+    EXPECT_TRUE(logged.Tasks.contains(ltNoCopyDummy));
+    EXPECT_TRUE(logged.Params.join('\n').contains(
+        OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written.")).arg(copy)))
+        << logged.Params.join('\n').toStdString();
+    const QString outside = testsupport::makeTempDir("dummylink") + "/kept.idx";
+    ASSERT_TRUE(testsupport::writeFile(outside, "kept"));
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QFile::link(outside, copy));
+    logged = TLogged();
+    EXPECT_FALSE(run.AddDummySubtitle(0, false, dummy));
+    EXPECT_EQ(testsupport::readFile(outside), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo(copy).isSymLink());
+    EXPECT_TRUE(logged.Params.join('\n').contains(OwnText(QStringLiteral("\"%1\" is no plain file; it was not replaced.")).arg(copy)))
+        << logged.Params.join('\n').toStdString();
 }
 
 } // namespace

@@ -314,7 +314,8 @@ def fill(s, name, text, complete=None):
     s.type(text)
     if complete:
         s.key(complete)
-    s.wait_widget(name, check=lambda w: w["text"] == text)
+    # A password field shows (and the dump writes) as many masking characters.
+    s.wait_widget(name, check=lambda w: w["text"] == text or (w.get("masked") and len(w["text"]) == len(text)))
 
 
 def menu_item(s, text):

@@ -190,14 +190,19 @@ TEST(MultiMkvPlans, SegmentExtraction)
         if (c.option == msoSegments) {
             EXPECT_EQ(OptionItems(p.Folder(1) + "mtxOptions.json").last(),
                       "parts:" + S(1) + "-" + E(1) + "," + S(2) + "-" + E(2));
-            // Extracted files take their segment numbers; an older file of that name gives way.
+            // Extracted files take their segment numbers; a file of that name that another
+            // program made after the plan asked (while mkvmerge ran) stays, and the segment keeps
+            // its extracted name, said.
             testsupport::writeFile(p.Folder(1) + "Film-001.mkv", "segment 1");
             testsupport::writeFile(p.Folder(1) + "Film-002.mkv", "segment 2");
-            testsupport::writeFile(p.Folder(1) + "1.mkv", "old");
-            p.Job.RenameSegmentFiles();
-            EXPECT_EQ(testsupport::readFile(p.Folder(1) + "1.mkv"), QByteArray("segment 1"));
+            testsupport::writeFile(p.Folder(1) + "1.mkv", "made meanwhile");
+            EXPECT_FALSE(p.Job.RenameSegmentFiles());
+            EXPECT_EQ(p.Job.ErrorText,
+                      OwnText(QStringLiteral("\"%1\" was made by another program meanwhile; the segment keeps the name \"%2\"."))
+                          .arg(p.Folder(1) + "1.mkv", p.Folder(1) + "Film-001.mkv"));
+            EXPECT_EQ(testsupport::readFile(p.Folder(1) + "1.mkv"), QByteArray("made meanwhile"));
+            EXPECT_EQ(testsupport::readFile(p.Folder(1) + "Film-001.mkv"), QByteArray("segment 1"));
             EXPECT_EQ(testsupport::readFile(p.Folder(1) + "2.mkv"), QByteArray("segment 2"));
-            EXPECT_FALSE(QFileInfo::exists(p.Folder(1) + "Film-001.mkv"));
         }
     }
 }
@@ -211,13 +216,14 @@ TEST(MultiMkvPlans, ARenameThatFailsKeepsBothFilesAndIsTold)
     TPlanJob p;
     p.Add({1, 2});
     p.Job.SplitOption = msoSegments;
-    ASSERT_TRUE(p.Job.SplitEditions()) << p.Job.ErrorText.toStdString();
     const QString folder = p.Folder(1);
+    QDir().mkpath(folder + "2.mkv");
+    testsupport::writeFile(folder + "1.mkv", "old 1");
+    testsupport::writeFile(folder + "2.mkv/inside", "x");
+    p.Job.AskOverwrite = [](const QStringList &) { return true; };
+    ASSERT_TRUE(p.Job.SplitEditions()) << p.Job.ErrorText.toStdString();
     testsupport::writeFile(folder + "Film-001.mkv", "segment 1");
     testsupport::writeFile(folder + "Film-002.mkv", "segment 2");
-    testsupport::writeFile(folder + "1.mkv", "old 1");
-    QDir().mkpath(folder + "2.mkv");
-    testsupport::writeFile(folder + "2.mkv/inside", "x");
     EXPECT_FALSE(p.Job.RenameSegmentFiles());
     EXPECT_TRUE(p.Job.ErrorText.contains(folder + "Film-002.mkv") && p.Job.ErrorText.contains(folder + "2.mkv"))
         << p.Job.ErrorText.toStdString();
@@ -234,11 +240,13 @@ TEST(MultiMkvPlans, ABusySegmentKeepsTheOlderFileAndIsTold)
     TPlanJob p;
     p.Add({1, 2});
     p.Job.SplitOption = msoSegments;
-    ASSERT_TRUE(p.Job.SplitEditions()) << p.Job.ErrorText.toStdString();
     const QString folder = p.Folder(1);
+    QDir().mkpath(folder);
+    testsupport::writeFile(folder + "1.mkv", "old 1");
+    p.Job.AskOverwrite = [](const QStringList &) { return true; };
+    ASSERT_TRUE(p.Job.SplitEditions()) << p.Job.ErrorText.toStdString();
     testsupport::writeFile(folder + "Film-001.mkv", "segment 1");
     testsupport::writeFile(folder + "Film-002.mkv", "segment 2");
-    testsupport::writeFile(folder + "1.mkv", "old 1");
     const QString other = p.Dir + "/other";
     testsupport::writeFile(other, "segment 1");
     QString why;

@@ -8,12 +8,14 @@
 #include "shell/OpenFiles.h"
 #include "shell/StatusBar.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -175,7 +177,7 @@ TEST_F(OpenFilesTest, ASaveOverAChangeAsks)
     for (const int answer : {int(mrCancel), int(mrOk)}) {
         dialogs.Messages.clear();
         dialogs.Answer = answer;
-        EXPECT_EQ(tab->Hold.MayWrite(dir + QStringLiteral("/./a.xml")), answer == mrOk);
+        EXPECT_EQ(tab->Hold.MayWrite(dir + QStringLiteral("/./a.xml")).has_value(), answer == mrOk);
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_TRUE(dialogs.Messages[0].contains(dir + QStringLiteral("/./a.xml")));
     }
@@ -184,6 +186,116 @@ TEST_F(OpenFilesTest, ASaveOverAChangeAsks)
     dialogs.Messages.clear();
     EXPECT_TRUE(tab->Hold.MayWrite(file));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+// What was asked about is what is replaced: the answer of the check (or of the question) is the
+// file as it was before the question, so that a save of another program while the question
+// shows is kept, and the save says so. Without a question alike; a missing file only as new.
+TEST_F(OpenFilesTest, ASaveReplacesOnlyTheFileTheQuestionSaw)
+{
+    const struct
+    {
+        const char *name;
+        bool changedBefore; // another program saved before the save: the question shows
+        QByteArray meanwhile; // what another program saves while it shows (or before the write)
+        bool missing;
+    } cases[] = {
+        {"saved again while the question shows", true, "saved while asked", false},
+        {"saved once, as the question says", true, QByteArray(), false},
+        {"saved between the check and the write", false, "saved right before", false},
+        {"a new name taken between the check and the write", false, "made meanwhile", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(file, "read"));
+        auto tab = hold(chapters, file);
+        const QString target = c.missing ? dir + QStringLiteral("/new.xml") : file;
+        QFile::remove(dir + QStringLiteral("/new.xml"));
+        if (c.changedBefore)
+            ASSERT_TRUE(writeFile(file, "saved before"));
+        dialogs.Messages.clear();
+        dialogs.Answer = mrOk;
+        dialogs.WhileShown = [&](const QString &) {
+            if (!c.meanwhile.isEmpty())
+                writeFile(target, c.meanwhile);
+        };
+        const std::optional<TSaveOver> over = tab->Hold.MayWrite(target);
+        dialogs.WhileShown = {};
+        ASSERT_TRUE(over.has_value());
+        EXPECT_EQ(dialogs.Messages.size(), c.changedBefore ? 1 : 0);
+        if (!c.changedBefore && !c.meanwhile.isEmpty())
+            ASSERT_TRUE(writeFile(target, c.meanwhile));
+        QString error;
+        const bool saved = SaveTextFile(target, QStringLiteral("the tab's"), error, *over);
+        EXPECT_EQ(saved, c.meanwhile.isEmpty()) << error.toStdString();
+        EXPECT_EQ(readFile(target), c.meanwhile.isEmpty() ? QByteArray("the tab's") : c.meanwhile);
+        if (!saved)
+            EXPECT_TRUE(error.contains(target) && error.contains(QStringLiteral("another program"))) << error.toStdString();
+    }
+}
+
+// Every write of the program's reaches the record (the commit of a save tells it, on any
+// thread): a tab whose part of the file changed since it read it keeps the file, so that an open
+// still finds it, and the status line says that the tab shows the file as it was. A tab that
+// wrote the file itself (it takes it up in the same step) and a tab of another part are not
+// named.
+TEST_F(OpenFilesTest, AWriteOfTheProgramIsToldToTheTabsThatShowItsFile)
+{
+    const QString mkv = dir + QStringLiteral("/m.mkv");
+    ASSERT_TRUE(writeFile(mkv, "not read as Matroska here"));
+    auto shown = hold(chapters, file);
+    auto other = hold(tags, dir + QStringLiteral("/other.xml"));
+    ASSERT_TRUE(writeFile(dir + QStringLiteral("/other.xml"), "other"));
+    other->Hold.Read(dir + QStringLiteral("/other.xml"));
+    const struct
+    {
+        const char *name;
+        bool fromThread;     // written on a worker's thread
+        bool tabWrote;       // the tab itself wrote it, and took it up at once
+        bool said;
+    } cases[] = {
+        {"a write of a feature", false, false, true},
+        {"a write on a worker's thread", true, false, true},
+        {"the tab's own save", false, true, false},
+    };
+    QString error;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shown->Hold.Read(file);
+        SetStatusText(StatusColorOK, QStringLiteral("Done."));
+        auto write = [&] { ASSERT_TRUE(SaveTextFile(file, QString::fromLatin1(c.name), error)) << error.toStdString(); };
+        if (c.fromThread) {
+            std::thread worker(write);
+            worker.join();
+        } else {
+            write();
+        }
+        if (c.tabWrote)
+            shown->Hold.Wrote(file);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(StatusText(), c.said ? QStringLiteral("Done.  ") + ShownAsItWasText(file) : QStringLiteral("Done."));
+        EXPECT_EQ(shown->Releases, 0);
+        EXPECT_EQ(TabOfFile(&chapters, file), &shown->Hold) << "the open no longer finds the tab";
+    }
+    // Heard while a box shows (its event loop takes the call) and blanked when it closes, as the
+    // removal's box does: said once the box has gone.
+    shown->Hold.Read(file);
+    ASSERT_TRUE(SaveTextFile(file, QStringLiteral("before a box"), error)) << error.toStdString();
+    dialogs.WhileShown = [](const QString &) { QCoreApplication::sendPostedEvents(); };
+    QuestionDlg(QStringLiteral("Matroska"), QStringLiteral("Done."), TMsgDlgType::mtInformation, {{QStringLiteral("OK"), mrOk}});
+    dialogs.WhileShown = {};
+    SetStatusText(StatusColorIdle, QString());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(StatusText(), ShownAsItWasText(file));
+
+    // Told twice, said once; another file's tab is not named.
+    ASSERT_TRUE(writeFile(file, "once more"));
+    SetStatusText(StatusColorOK, QString());
+    FileWrittenElsewhere(file);
+    FileWrittenElsewhere(file);
+    FileWrittenElsewhere(dir + QStringLiteral("/other.xml"));
+    EXPECT_EQ(StatusText(), ShownAsItWasText(file));
+    EXPECT_EQ(other->Releases, 0);
 }
 
 } // namespace

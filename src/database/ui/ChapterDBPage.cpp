@@ -61,6 +61,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -265,17 +266,28 @@ void TChapterDB::CancelRequest()
 {
     if (!Busy())
         return;
-    m_waiting.clear();
+    // A write that waited behind the request under way is dropped too, unsent.
+    TDbWrite write = std::exchange(m_runningWrite, dwNone);
+    for (const TRequest &waiting : std::exchange(m_waiting, {}))
+        if (write == dwNone)
+            write = waiting.Write;
     if (std::exchange(m_secretWait, 0) != 0)
         showBusy(false);
-    m_worker->Cancel();
-    SetStatusText(StatusColorWarning, OwnText(QStringLiteral("The request to the chapter database server was cancelled.")));
+    // Once its commit was sent, the server may have stored a write: the word says so, in a box
+    // too, as the user has to look.
+    const bool commitSent = m_worker->Cancel();
+    const QString word = CancelledRequestText(write, commitSent);
+    if (commitSent && write != dwNone)
+        ExternalToolError(QStringLiteral("mysql"), word);
+    SetStatusText(StatusColorWarning, word);
 }
 
-void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)> done)
+void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)> done, TDbWrite write)
 {
     if (Busy()) {
-        TRequest request{key, [this, key, job = std::move(job), done = std::move(done)] { runDb(key, job, done); }};
+        TRequest request{key,
+                         [this, key, job = std::move(job), done = std::move(done), write] { runDb(key, job, done, write); },
+                         write};
         for (TRequest &waiting : m_waiting)
             if (!key.isEmpty() && waiting.Key == key) {
                 waiting = std::move(request);
@@ -288,27 +300,30 @@ void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)>
     // like the server: the busy row shows, Cancel drops the request.
     const int wait = ++m_secretRequests;
     m_secretWait = wait;
-    AskChapterDBServerPassword(this, [this, wait, job = std::move(job), done = std::move(done)]() mutable {
+    m_runningWrite = write;
+    AskChapterDBServerPassword(this, [this, wait, write, job = std::move(job), done = std::move(done)]() mutable {
         if (m_secretWait != wait)
             return; // cancelled
         m_secretWait = 0;
-        startDb(std::move(job), std::move(done));
+        startDb(std::move(job), std::move(done), write);
     });
     if (m_secretWait == wait)
         showBusy(true);
 }
 
-void TChapterDB::startDb(TDbJob job, std::function<void(bool ok)> done)
+void TChapterDB::startDb(TDbJob job, std::function<void(bool ok)> done, TDbWrite write)
 {
     const TChapterDBServer server = ChapterDBServer();
     const QString folder = DataFolderMySQL;
+    m_runningWrite = write;
     m_worker->Run(
         m_db,
         [server, folder, job = std::move(job)](TChapterDataBase &db) {
             return db.ConnectDataBase(dbhBuiltInServer, folder, server) && job(db);
         },
         [this, done = std::move(done)](const TChapterDBWorker::TOutcome &o) {
-            // Jobs change the user and the results; the filters are the page's own.
+            // Jobs change the user; the filters and the list are the page's own (a search hands
+            // its list to the page that asked for it, other jobs name records by id).
             const TChapterDBState &s = o.State;
             m_db.UserID = s.UserID;
             m_db.UserName = s.UserName;
@@ -316,7 +331,7 @@ void TChapterDB::startDb(TDbJob job, std::function<void(bool ok)> done)
             m_db.UserLevel = s.UserLevel;
             m_db.UserEmail = s.UserEmail;
             m_db.UserUploads = s.UserUploads;
-            m_db.SearchResults = s.SearchResults;
+            m_runningWrite = dwNone;
             m_db.ErrorKind = o.ErrorKind;
             m_db.ErrorText = o.ErrorText;
             m_db.Loss = o.Loss;
@@ -500,6 +515,9 @@ void TChapterDB::build()
         LaE_DB_Main_TopInfo_Title = edit("LaE_DB_Main_TopInfo_Title", TLangText::Component(240));
         LaE_DB_Main_TopInfo_Episode = edit("LaE_DB_Main_TopInfo_Episode", TLangText::Component(604));
         LaE_DB_Main_TopInfo_Notes = edit("LaE_DB_Main_TopInfo_Notes", TLangText::Component(605));
+        // The notes column holds 65,535 bytes: the field's own limit of 32,767 characters would cut
+        // a record's notes on any edit, and a longer pasted text would be cut, not refused.
+        LaE_DB_Main_TopInfo_Notes->setMaxLength(std::numeric_limits<int>::max());
         LaE_DB_Main_TopInfo_Duration = edit("LaE_DB_Main_TopInfo_Duration", TLangText::Component(35));
         auto *chapsLabel = label("Lbl_DB_Main_TopInfo_ChapsTabs", TLangText::Component(609));
         CoB_DB_Main_TopInfo_ChapsTabs = combo("CoB_DB_Main_TopInfo_ChapsTabs", false);
@@ -1036,6 +1054,12 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
     PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopSearch);
     showPanel(TaS_DB_Main);
     const bool idSearch = m_db.UserLevel <= 2;
+    if (!idSearch) {
+        // An id search of an earlier log-in would search every user's records.
+        TUpdating u(m_updating);
+        ChB_DB_MoviesEdit_IDSearch->setCheckState(Qt::Unchecked);
+        m_db.IDSearchType = istNone;
+    }
     ChB_DB_MoviesEdit_IDSearch->setVisible(idSearch);
     CoB_DB_MoviesEdit_SearchUser->setVisible(idSearch);
     Lbl_DB_MoviesEdit_SearchUser->setVisible(idSearch);
@@ -1056,15 +1080,17 @@ void TChapterDB::Logout()
         LaE_DB_Main_TopSearch_Title->clear();
         m_db.SearchTitle.clear();
         m_selected = -1;
+        ++m_listGeneration;
         m_db.SearchResults.clear();
         m_movies->Reload();
-        clearChapters();
+        clearRecordForm();
     }
     // A request under way is no longer wanted; the connection closes on the database thread.
     m_waiting.clear();
     if (std::exchange(m_secretWait, 0) != 0)
         showBusy(false);
     m_worker->Cancel();
+    m_runningWrite = dwNone;
     m_db.LogoutUser();
     m_worker->Run(m_db, [](TChapterDataBase &db) {
         db.LogoutUser();
@@ -1145,14 +1171,15 @@ void TChapterDB::SaveAccount()
                     if (m_db.ErrorText.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
                         ExternalToolError(QStringLiteral("db"), DT(164));
                     else
-                        showMysqlError();
+                        ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwAccount));
                 }
-            });
+            },
+            dwAccount);
     } else if (m_accountTask == atEdit) {
         const bool emailChanged = !email.isEmpty() && email != m_db.UserEmail;
         // A new password whose repetition differs is said, and nothing of the change is made:
-        // the user meant the two together.
-        if (!pass.isEmpty() && pass != repeat) {
+        // the user meant the two together. So is a repetition typed without the password.
+        if (pass != repeat) {
             LaE_DB_Acc_PassRepeat->setFocus();
             statusError(163);
             return;
@@ -1173,9 +1200,10 @@ void TChapterDB::SaveAccount()
                     }
                     BiB_DB_Acc_Exit->setFocus();
                 } else if (!m_db.ErrorText.isEmpty()) {
-                    showMysqlError();
+                    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwAccount));
                 }
-            });
+            },
+            dwAccount);
     }
 }
 
@@ -1190,20 +1218,29 @@ void TChapterDB::ExitAccount()
 void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
 {
     // One search waits at most: typing on replaces it.
+    auto results = std::make_shared<QList<TMovieData>>();
+    const int list = m_listGeneration;
     runDb(
         QStringLiteral("search"),
-        [ownRecords, showAll, order](TChapterDataBase &db) { return db.SearchMovies(ownRecords, showAll, order); },
-        [this](bool ok) {
+        [ownRecords, showAll, order, results](TChapterDataBase &db) {
+            const bool ok = db.SearchMovies(ownRecords, showAll, order);
+            *results = db.SearchResults;
+            return ok;
+        },
+        [this, results, list, ownRecords](bool ok) {
+            // Only into the list it was asked for: the edit list takes the user's own records
+            // only, the search page none of the edit page's.
+            if (list != m_listGeneration || ownRecords != (m_dbTask == dbtEdit))
+                return;
             {
                 TUpdating u(m_updating);
                 m_selected = -1;
+                m_db.SearchResults = std::move(*results);
                 m_movies->Reload();
             }
-            if (!ok) {
-                clearChapters();
-                if (!m_db.ErrorText.isEmpty())
-                    showMysqlError();
-            }
+            markShownRecord();
+            if (!ok && !m_db.ErrorText.isEmpty())
+                showMysqlError();
         });
 }
 
@@ -1353,7 +1390,9 @@ void TChapterDB::clearChapters()
 void TChapterDB::clearRecordForm()
 {
     clearChapters();
-    m_shownId.clear();
+    m_shown = TMovieData();
+    m_shownForm = TUploadInput();
+    m_shownTagsDamage.clear();
     if (m_dbTask != dbtEdit)
         return;
     TUpdating u(m_updating);
@@ -1362,11 +1401,59 @@ void TChapterDB::clearRecordForm()
         e->clear();
 }
 
+int TChapterDB::rowOfRecord(const QString &id) const
+{
+    if (!id.isEmpty())
+        for (int i = 0; i < m_db.SearchResults.size(); ++i)
+            if (m_db.SearchResults[i].m_id == id)
+                return i;
+    return -1;
+}
+
+void TChapterDB::markShownRecord()
+{
+    const int row = rowOfRecord(m_shown.m_id);
+    if (row < 0) {
+        // Nothing stays of a record the list no longer shows.
+        clearRecordForm();
+        return;
+    }
+    // The new list's row of it keeps what was loaded of it; the search page shows the record as
+    // the new list has it (an edit keeps what its form was filled with, which it compares to).
+    TMovieData &m = m_db.SearchResults[row];
+    if (m.m_chaps.isEmpty() && m_shownTagsDamage.isEmpty()) {
+        m.m_chaps = m_shown.m_chaps;
+        m.m_tags = m_shown.m_tags;
+    }
+    if (m_dbTask != dbtEdit) {
+        const TMovieData loaded = m_shown;
+        m_shown = m;
+        m_shown.m_chaps = loaded.m_chaps;
+        m_shown.m_tags = loaded.m_tags;
+    }
+    TUpdating u(m_updating);
+    m_selected = row;
+    VST_DB_Main_Movies->setCurrentIndex(m_movies->index(row, 0));
+}
+
+bool TChapterDB::shownChaptersReadable()
+{
+    if (m_chapters->Count() > 0)
+        return true;
+    SetStatusText(StatusColorError,
+                  OwnText(QStringLiteral("The chapters of the record \"%1\" cannot be read: nothing was taken from it."))
+                      .arg(RecordTitleText(m_shown)),
+                  true);
+    return false;
+}
+
 bool TChapterDB::selectedRecordShown()
 {
-    if (m_selected < 0 || m_selected >= m_db.SearchResults.size())
+    if (m_selected < 0 || m_selected >= m_db.SearchResults.size()) {
+        SetStatusText(StatusColorWarning, OwnText(QStringLiteral("No record is marked in the list: choose one first.")), true);
         return false;
-    if (!m_shownId.isEmpty() && m_db.SearchResults[m_selected].m_id == m_shownId)
+    }
+    if (!m_shown.m_id.isEmpty() && m_db.SearchResults[m_selected].m_id == m_shown.m_id)
         return true;
     SetStatusText(StatusColorWarning,
                   OwnText(QStringLiteral("The record marked in the list is not shown yet: wait until it is loaded.")), true);
@@ -1386,46 +1473,82 @@ void TChapterDB::ShowMovie(int index)
         // Nothing of the record shown before stays while this one loads.
         clearRecordForm();
         const QString id = m_db.SearchResults[index].m_id;
+        auto blobs = std::make_shared<TMovieBlobs>();
         runDb(
-            QStringLiteral("show"), [index](TChapterDataBase &db) { return db.LoadMovieBlobs(index); },
-            [this, index, id](bool ok) {
+            QStringLiteral("show"), [id, blobs](TChapterDataBase &db) { return db.LoadMovieBlobs(id, *blobs); },
+            [this, id, blobs](bool ok) {
                 if (!ok) {
                     if (!m_db.ErrorText.isEmpty())
                         showMysqlError();
                     // Only while no other record came in meanwhile.
-                    if (m_shownId.isEmpty())
+                    if (m_shown.m_id.isEmpty())
                         clearRecordForm();
                     return;
                 }
+                // Into the record's row wherever the list has it now; a damaged record is read
+                // again when it is chosen again, and says so again.
+                const int row = rowOfRecord(id);
+                if (row < 0)
+                    return;
+                const bool damaged = !blobs->ChapsDamage.isEmpty() || !blobs->TagsDamage.isEmpty();
+                if (!damaged) {
+                    m_db.SearchResults[row].m_chaps = blobs->Chaps;
+                    m_db.SearchResults[row].m_tags = blobs->Tags;
+                }
                 // Only while that record is still the chosen one.
-                if (m_selected == index && index < m_db.SearchResults.size() && m_db.SearchResults[index].m_id == id)
-                    showLoadedMovie(index);
+                if (m_selected == row)
+                    showLoadedMovie(row, blobs.get());
             });
         return;
     }
     showLoadedMovie(index);
 }
 
-void TChapterDB::showLoadedMovie(int index)
+void TChapterDB::showLoadedMovie(int index, const TMovieBlobs *loaded)
 {
-    const TMovieData &m = m_db.SearchResults[index];
-    auto chapters = std::make_unique<TMkChapters>();
-    QString error;
-    if (!LoadChaptersXmlText(*chapters, m.m_chaps, error, false, MatroskaChapterOptions()) || !error.isEmpty()) {
-        clearChapters();
-        // The record's details all the same, so that a tab's chapters can take the place of the
-        // refused ones; filled before the message, whose wait may bring new search results.
+    TMovieData m = m_db.SearchResults[index];
+    if (loaded) {
+        m.m_chaps = loaded->Chaps;
+        m.m_tags = loaded->Tags;
+    }
+    const QString chapsDamage = loaded ? loaded->ChapsDamage : QString();
+    const QString tagsDamage = loaded ? loaded->TagsDamage : QString();
+    // The record's details whatever its chapters are, so that a tab's chapters can take the place
+    // of unreadable ones; set before a message, whose wait may bring new search results.
+    auto showDetails = [&] {
         if (m_dbTask == dbtEdit)
             fillLanguageInfo(m);
-        m_shownId = m.m_id;
-        ShowErrorMessage(error);
-        return;
+        m_shown = m;
+        m_shownTagsDamage = tagsDamage;
+        m_shownForm = formValues();
+    };
+    QStringList words;
+    if (!chapsDamage.isEmpty())
+        words << OwnText(QStringLiteral("The chapters of the record \"%1\" (ID %2) cannot be read: %3."))
+                     .arg(RecordTitleText(m), m.m_id, chapsDamage);
+    if (!tagsDamage.isEmpty())
+        words << OwnText(QStringLiteral("The tags of the record \"%1\" (ID %2) cannot be read: %3."))
+                     .arg(RecordTitleText(m), m.m_id, tagsDamage);
+    if (!chapsDamage.isEmpty() && m_dbTask == dbtEdit)
+        words << OwnText(QStringLiteral("An edit with chapters from a tab replaces them."));
+    bool readable = chapsDamage.isEmpty();
+    if (readable) {
+        auto chapters = std::make_unique<TMkChapters>();
+        QString error;
+        if (!LoadChaptersXmlText(*chapters, m.m_chaps, error, false, MatroskaChapterOptions()) || !error.isEmpty()) {
+            readable = false;
+            words.prepend(error);
+        } else {
+            m_chapters = std::move(chapters);
+        }
     }
-    m_chapters = std::move(chapters);
-    FillChapsTree();
-    if (m_dbTask == dbtEdit)
-        fillLanguageInfo(m);
-    m_shownId = m.m_id;
+    if (readable)
+        FillChapsTree();
+    else
+        clearChapters();
+    showDetails();
+    if (!words.isEmpty())
+        ShowErrorMessage(words.join(QStringLiteral("\n\n")));
 }
 
 namespace {
@@ -1501,9 +1624,11 @@ void TChapterDB::fillLanguageInfo(const TMovieData &m)
     LaE_DB_Main_TopInfo_Episode->setText(m.m_episode);
     LaE_DB_Main_TopInfo_Notes->setText(m.m_notes);
     const int sel = CBE_DB_Main_TopInfo_LangIETF->currentIndex();
-    if (sel < 0 || LanguageComboTag(CBE_DB_Main_TopInfo_LangIETF, sel) != m.m_langietf)
-        if (!m.m_langietf.isEmpty())
-            AddLanguageToCombo(CBE_DB_Main_TopInfo_LangIETF, m.m_langietf, true);
+    // No language of another record stays for one without.
+    if (m.m_langietf.isEmpty())
+        CBE_DB_Main_TopInfo_LangIETF->setCurrentIndex(-1);
+    else if (sel < 0 || LanguageComboTag(CBE_DB_Main_TopInfo_LangIETF, sel) != m.m_langietf)
+        AddLanguageToCombo(CBE_DB_Main_TopInfo_LangIETF, m.m_langietf, true);
     CBE_DB_Main_TopInfo_Disc->setCurrentIndex(InfoPosOfDiscCode(m.m_disc));
     CoB_DB_Main_TopInfo_FPS->setEditText(m.m_fps);
     const int fps = CoB_DB_Main_TopInfo_FPS->findText(m.m_fps);
@@ -1573,7 +1698,7 @@ void TChapterDB::DownloadToFolderChange()
 
 void TChapterDB::DownloadChapters()
 {
-    if (!selectedRecordShown() || m_chapters->Count() < 1)
+    if (!selectedRecordShown() || !shownChaptersReadable())
         return;
     if (ChapterDBPageSettings().DownloadToFolder)
         DownloadToFiles();
@@ -1623,19 +1748,29 @@ bool addTagsTab(const QString &xml, const QString &caption)
 
 void TChapterDB::countDownload(bool namesOnly, bool withTags, bool tagsOnly)
 {
-    if (m_selected < 0 || m_selected >= m_db.SearchResults.size())
-        return;
     // The record by its id: a search may have changed the list before this runs.
-    const QString id = m_db.SearchResults[m_selected].m_id;
+    const QString id = m_shown.m_id;
+    if (id.isEmpty())
+        return;
     runDb(
-        QString(),
-        [id, namesOnly, withTags, tagsOnly](TChapterDataBase &db) {
-            for (int i = 0; i < db.SearchResults.size(); ++i)
-                if (db.SearchResults[i].m_id == id)
-                    return db.CountDownload(i, namesOnly, withTags, tagsOnly);
-            return true;
-        },
-        [this](bool) { m_movies->Repaint(); });
+        QString(), [id, namesOnly, withTags, tagsOnly](TChapterDataBase &db) { return db.CountDownload(id, namesOnly, withTags, tagsOnly); },
+        [this, id](bool ok) {
+            if (!ok) {
+                // What was taken stays; the server's count of it did not come about.
+                SetStatusText(StatusColorWarning,
+                              OwnText(QStringLiteral("The download was made, but the chapter database server did not "
+                                                     "count it: %1"))
+                                  .arg(DatabaseFailureCause(m_db.ErrorText, m_db.Loss)),
+                              true);
+                return;
+            }
+            const int row = rowOfRecord(id);
+            if (row >= 0) {
+                TMovieData &m = m_db.SearchResults[row];
+                m.m_downloads = QString::number(m.m_downloads.toLongLong() + 1);
+            }
+            m_movies->Repaint();
+        });
 }
 
 void TChapterDB::DownloadToMatroskaTab()
@@ -1643,7 +1778,7 @@ void TChapterDB::DownloadToMatroskaTab()
     IMatroska *mk = Features().Matroska;
     if (!mk)
         return;
-    const TMovieData &m = m_db.SearchResults[m_selected];
+    const TMovieData m = m_shown;
     const int index = mk->NewEmptyMatroskaTab();
     TMkChapters *tree = index >= 0 ? mk->MatroskaTabChapters(index) : nullptr;
     if (!tree)
@@ -1679,7 +1814,7 @@ void TChapterDB::DownloadToFiles()
                 settings->OpenSettingsPage(0);
         return;
     }
-    const TMovieData &m = m_db.SearchResults[m_selected];
+    const TMovieData m = m_shown;
     const QString base = QDir(s.DownloadFolder).filePath(DownloadFileName(RecordTitleText(m)));
     const QString chapsFile = base + QStringLiteral(".xml");
     if (!MayOverwriteFile(chapsFile))
@@ -1707,9 +1842,9 @@ void TChapterDB::DownloadToFiles()
 void TChapterDB::DownloadToOGG()
 {
     IOGG *ogg = Features().OGG;
-    if (!ogg || !selectedRecordShown() || m_chapters->Count() < 1)
+    if (!ogg || !selectedRecordShown() || !shownChaptersReadable())
         return;
-    const TMovieData &m = m_db.SearchResults[m_selected];
+    const TMovieData m = m_shown;
     const bool hidden = ::LoadSystem ? ::LoadSystem->UseHiddenChaps : false;
     const bool disabled = ::LoadSystem ? ::LoadSystem->UseDisabledChaps : false;
     const bool nested = ::LoadSystem ? ::LoadSystem->UseNestedChaps : true;
@@ -1743,7 +1878,7 @@ void TChapterDB::TransferChapterNames()
 {
     IMatroska *mk = Features().Matroska;
     TMkChapters *target = targetTabChapters(mk);
-    if (!target || !selectedRecordShown())
+    if (!target || !selectedRecordShown() || !shownChaptersReadable())
         return;
     target->TakeNamesFrom(m_chapters.get());
     mk->RefreshMatroskaTab(m_targetTab);
@@ -1757,10 +1892,10 @@ void TChapterDB::AppendChapters()
 {
     IMatroska *mk = Features().Matroska;
     TMkChapters *target = targetTabChapters(mk);
-    if (!target || !selectedRecordShown())
+    if (!target || !selectedRecordShown() || !shownChaptersReadable())
         return;
     QString error;
-    if (!LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true,
+    if (!LoadChaptersXmlText(*target, m_shown.m_chaps, error, true,
                              MatroskaChapterOptions())) {
         ShowErrorMessage(error); // the tab keeps what it had
         return;
@@ -1774,9 +1909,18 @@ void TChapterDB::AppendChapters()
 
 void TChapterDB::DownloadTags()
 {
-    if (!selectedRecordShown() || m_db.SearchResults[m_selected].m_tags.isEmpty())
+    if (!selectedRecordShown())
         return;
-    const TMovieData &m = m_db.SearchResults[m_selected];
+    const TMovieData m = m_shown;
+    if (m.m_tags.isEmpty()) {
+        SetStatusText(StatusColorWarning,
+                      m_shownTagsDamage.isEmpty()
+                          ? OwnText(QStringLiteral("The record \"%1\" has no tags.")).arg(RecordTitleText(m))
+                          : OwnText(QStringLiteral("The tags of the record \"%1\" (ID %2) cannot be read: %3."))
+                                .arg(RecordTitleText(m), m.m_id, m_shownTagsDamage),
+                      true);
+        return;
+    }
     if (!addTagsTab(m.m_tags, m.m_title))
         return;
     countDownload(false, true, true);
@@ -1824,14 +1968,16 @@ void TChapterDB::StartEdit()
         SetStatusText(StatusColorWarning, DT(177), true);
         return;
     }
-    if (m_selected >= 0 || !m_db.SearchResults.isEmpty()) {
+    {
+        // The edit list is another list: a search of the search page answered later leaves it alone.
         TUpdating u(m_updating);
+        ++m_listGeneration;
         LaE_DB_Main_TopSearch_Title->clear();
         m_db.SearchTitle.clear();
         m_db.SearchResults.clear();
         m_selected = -1;
         m_movies->Reload();
-        clearChapters();
+        clearRecordForm();
     }
     if (m_dbTask == dbtUp)
         CloseInfoPanel(false);
@@ -1870,7 +2016,7 @@ void TChapterDB::CloseInfoPanel(bool restore)
     PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopSearch);
     m_dbTask = dbtDown;
     if (m_selected < 0)
-        clearChapters();
+        clearRecordForm();
     else
         ShowMovie(m_selected);
 }
@@ -1900,10 +2046,10 @@ void TChapterDB::InfoChapsTabChange()
             // field that the edit would store as zero).
             if (m_chapters->Count() > 0 && !m_chapters->GetEdition(0)->DurationText.isEmpty())
                 LaE_DB_Main_TopInfo_Duration->setText(m_chapters->GetEdition(0)->DurationText);
-            else if (m_selected >= 0)
-                LaE_DB_Main_TopInfo_Duration->setText(m_db.SearchResults[m_selected].m_duration);
-        } else if (m_selected >= 0) {
-            const TMovieData &m = m_db.SearchResults[m_selected];
+            else if (!m_shown.m_id.isEmpty())
+                LaE_DB_Main_TopInfo_Duration->setText(m_shown.m_duration);
+        } else if (!m_shown.m_id.isEmpty()) {
+            const TMovieData &m = m_shown;
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
             m_chapters = std::make_unique<TMkChapters>();
             // A text the reader refuses leaves the view empty, and says why, as when it is shown.
@@ -1974,12 +2120,10 @@ void TChapterDB::CommitUploadEdit()
         });
 }
 
-void TChapterDB::commitRecord(const QString &title)
+TUploadInput TChapterDB::formValues() const
 {
-    IMatroska *mk = Features().Matroska;
-    IMT_Tags *tags = Features().MT_Tags;
     TUploadInput in;
-    in.Title = title;
+    in.Title = LaE_DB_Main_TopInfo_Title->text();
     in.Episode = LaE_DB_Main_TopInfo_Episode->text();
     in.FPS = CoB_DB_Main_TopInfo_FPS->currentText();
     in.Duration = LaE_DB_Main_TopInfo_Duration->text();
@@ -1988,6 +2132,24 @@ void TChapterDB::commitRecord(const QString &title)
     in.LangIETF = lang >= 0 ? LanguageComboTag(CBE_DB_Main_TopInfo_LangIETF, lang) : QString();
     in.DiscCode = DiscCodeOfInfoPos(CBE_DB_Main_TopInfo_Disc->currentIndex());
     in.ChapNaming = ChB_DB_Main_TopInfo_ChapNames->isChecked();
+    return in;
+}
+
+void TChapterDB::commitRecord(const QString &title)
+{
+    IMatroska *mk = Features().Matroska;
+    IMT_Tags *tags = Features().MT_Tags;
+    const TUploadInput form = formValues();
+    TUploadInput in = form;
+    if (in.Title.trimmed() != title)
+        in.Title = title;
+    // The record the user saw when he clicked, by its id and owner: a list that changes before
+    // the server takes the request cannot send it to another record.
+    const TMovieData shown = m_shown;
+    if (m_dbTask == dbtEdit) {
+        in.Record = &shown;
+        in.Shown = &m_shownForm;
+    }
     const int p = CoB_DB_Main_TopInfo_ChapsTabs->currentIndex();
     if (mk) {
         if (m_dbTask == dbtUp)
@@ -2031,20 +2193,31 @@ void TChapterDB::commitRecord(const QString &title)
     if (m_dbTask == dbtUp && !in.Chapters)
         return;
     const bool edit = m_dbTask == dbtEdit;
-    const int index = m_selected;
     runDb(
         QString(),
-        [edit, index, record](TChapterDataBase &db) {
-            return edit ? db.EditMovie(record, index) : db.UploadMovie(record);
-        },
-        [this, edit](bool ok) {
+        [edit, shown, record](TChapterDataBase &db) { return edit ? db.EditMovie(record, shown) : db.UploadMovie(record); },
+        [this, edit, shown, record, form](bool ok) {
             TUpdating u(m_updating);
-            if (ok)
+            if (ok) {
+                if (edit) {
+                    // The record as the server now holds it, wherever the list has it.
+                    if (const int row = rowOfRecord(shown.m_id); row >= 0)
+                        ApplyMovieEdit(m_db.SearchResults[row], record);
+                    if (m_shown.m_id == shown.m_id) {
+                        ApplyMovieEdit(m_shown, record);
+                        m_shownForm = form;
+                    }
+                }
                 statusOK(DT(edit ? 179 : 175));
-            else if (!m_db.ErrorText.isEmpty())
+            } else if (!m_db.ErrorText.isEmpty()) {
                 ShowErrorMessage(DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, edit ? dwEdit : dwUpload));
+            } else if (edit) {
+                SetStatusText(StatusColorWarning,
+                              OwnText(QStringLiteral("The form holds no change of the record: nothing was sent.")), true);
+            }
             m_movies->Repaint();
-        });
+        },
+        edit ? dwEdit : dwUpload);
 }
 
 void TChapterDB::EditSearchTitleChange()

@@ -4,6 +4,7 @@
 // Its controls are made inside the window's empty database page and registered by name; the
 // window's handlers reach it by name (EventHandlers), the trees and a few events it binds itself.
 #include "base/Texts.h"
+#include "database/ChapterDBPageLogic.h"
 #include "database/ChapterDBWorker.h"
 #include "database/ChapterDataBase.h"
 #include "database/DatabaseInterface.h"
@@ -162,7 +163,7 @@ public:
     TDBTask DBTask() const { return m_dbTask; }
     int SelectedRecord() const { return m_selected; }
     // The id of the record the form shows (empty: none).
-    QString ShownRecord() const { return m_shownId; }
+    QString ShownRecord() const { return m_shown.m_id; }
     int TargetTab() const { return m_targetTab; }
     TChapterDataBase &DataBase() { return m_db; }
     const TMkChapters &PageChapters() const { return *m_chapters; }
@@ -200,9 +201,10 @@ private:
     // Runs job on the database thread, connected to the server of the settings, with the page's
     // state; then done on this thread with the user and results the job left. A request made while
     // another runs waits for it; a later one with the same key replaces it (a search typed on).
+    // `write` names what the request stores, for the word of a cancel.
     using TDbJob = std::function<bool(TChapterDataBase &db)>;
-    void runDb(const QString &key, TDbJob job, std::function<void(bool ok)> done);
-    void startDb(TDbJob job, std::function<void(bool ok)> done);
+    void runDb(const QString &key, TDbJob job, std::function<void(bool ok)> done, TDbWrite write = dwNone);
+    void startDb(TDbJob job, std::function<void(bool ok)> done, TDbWrite write);
     // True when it logs in (AutoLogin).
     bool rememberedPasswordCame(int asked, const QString &password);
     // Remembers a password that logged in; the status line says what the secret service answered
@@ -214,14 +216,24 @@ private:
     void commitRecord(const QString &title);
     void loggedIn(bool ok, const QString &password, bool uploadersLoaded, const QStringList &ids,
                   const QStringList &names);
-    void showLoadedMovie(int index);
+    // Shows the record at index, with what its load found damaged.
+    void showLoadedMovie(int index, const TMovieBlobs *damage = nullptr);
+    // The row of the record with this id in the list, -1 when it is not there.
+    int rowOfRecord(const QString &id) const;
+    // After the list changed: the record the form shows is marked again where it is now, or,
+    // when the list does not hold it, the form and the chapters pane are emptied.
+    void markShownRecord();
+    // The info panel's values as they stand.
+    TUploadInput formValues() const;
+    // Whether the shown record's chapters can be taken; else says so.
+    bool shownChaptersReadable();
     // Empties the chapters pane and, when editing, the record's details: nothing of another
     // record stays while the chosen one loads, or after its load failed or was cancelled.
     void clearRecordForm();
     // Whether the form shows the record the list marks; else says so (and loads it again when
     // nothing else is under way).
     bool selectedRecordShown();
-    // Counts a download of the selected record.
+    // Counts a download of the shown record; a count the server did not take is said.
     void countDownload(bool namesOnly, bool withTags, bool tagsOnly);
 
     TFrm_mrv &m_window;
@@ -232,8 +244,10 @@ private:
     {
         QString Key;
         std::function<void()> Start;
+        TDbWrite Write = dwNone;
     };
     QList<TRequest> m_waiting;
+    TDbWrite m_runningWrite = dwNone; // what the request under way stores
     int m_secretWait = 0;       // a request waits for the server's password: its number
     int m_secretRequests = 0;
     int m_passwordAsks = 0;     // the remembered password asked for the log-in fields
@@ -253,7 +267,13 @@ private:
     TAccountTask m_accountTask = atNone;
     TDBTask m_dbTask = dbtDown;
     int m_selected = -1;
-    QString m_shownId; // the record whose details the form and the chapters pane hold
+    // The record whose details the form and the chapters pane hold, as it was shown (empty id:
+    // none); the form's values as they were then; why its tags could not be read.
+    TMovieData m_shown;
+    TUploadInput m_shownForm;
+    QString m_shownTagsDamage;
+    // Counts the lists the page emptied or switched: a search answers only the list it was asked for.
+    int m_listGeneration = 0;
     int m_targetTab = -1;
     QWidget *m_accountFrom = nullptr;
 

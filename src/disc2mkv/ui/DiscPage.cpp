@@ -561,13 +561,13 @@ void TDiscPage::ShowRunEnd(TColor color, const QString &text)
 void TDiscPage::ChaptersToEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel, const QString &caption)
 {
     // Said only when the tab is there.
-    if (chapters && OpenChaptersInNewTab(*chapters, fileLabel, caption))
+    if (chapters && ShowChaptersInTab(*chapters, fileLabel, caption))
         Log(LangDialogText(128));
 }
 
 void TDiscPage::TagsToEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption)
 {
-    if (tags && OpenTagsInNewTab(*tags, fileLabel, caption))
+    if (tags && ShowTagsInTab(*tags, fileLabel, caption))
         Log(LangDialogText(153));
 }
 

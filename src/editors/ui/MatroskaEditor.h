@@ -187,8 +187,9 @@ public:
     void SaveAllChapters(bool quiet) override;
     // Asks what a save into a Matroska file asks, writes the hand-over and starts mkvpropedit off
     // the window's thread (sources/tools/ToolRun.h); then gets whether it was written, after
-    // the result was said. Not called when nothing was started.
-    void SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
+    // the result was said. Not called when nothing was started. over: the Matroska file as the
+    // question before the save saw it; mkvpropedit writes only into that very file.
+    void SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml, const TSaveOver &over,
                                   std::function<void(bool saved)> then = {});
     // False when the file's chapters cannot be read and the user keeps them.
     bool MayReplaceChapters(const QString &matroskaFile);
@@ -283,13 +284,16 @@ private:
     // and starts it on file off the window's thread; then gets the runner, whether the file was
     // written and how the run ended. false, with why (the runner's words, or a run that holds
     // the file), when nothing was started.
-    bool startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml,
-                            std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end)> then, QString &why);
+    // keptSeen: the kept file as it was asked about; over: the Matroska file so.
+    bool startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml, const TSaveOver &keptSeen,
+                            const TSaveOver &over, std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end)> then,
+                            QString &why);
     struct TSaveAllPass;
     void saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
     // another file that holds chapters is asked about when the overwrite warning is on.
-    bool mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);
+    // The file as it was when asked about; none when the user keeps it.
+    std::optional<TSaveOver> mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);
     // The current tab, unless it has no chapters: then nothing is written and the status line
     // says so.
     TMatroskaTab *tabToSave();

@@ -261,17 +261,18 @@ QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: 
 QString notReadText() { return OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")); }
 } // namespace
 
-bool TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file)
+std::optional<TSaveOver> TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file)
 {
     if (tab->Hold.Holds(file))
         return tab->Hold.MayWrite(file);
+    const TSaveOver seen = TSaveOver::AsNow(file);
     if (!WarningOverrideFile)
-        return true;
+        return seen;
     // Chapters that cannot be read have their own question (MayReplaceChapters).
     const TMatroskaHeld held = ReadHeldChapters(file);
-    if (!held.Holds() || !held.Unreadable.isEmpty())
-        return true;
-    return AskReplaceMatroskaContent(file, HeldText(held, false), false);
+    if (!held.Holds() || !held.Unreadable.isEmpty() || AskReplaceMatroskaContent(file, HeldText(held, false), false))
+        return seen;
+    return std::nullopt;
 }
 
 TMatroskaTab *TMatroska::tabToSave()
@@ -298,10 +299,11 @@ void TMatroska::SaveChapters(bool keepXml)
     const QString path = tab->FileName();
     switch (MatroskaSaveKind(path)) {
     case mskXml: {
-        if (!tab->Hold.MayWrite(path))
+        const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
+        if (!over)
             return;
         QString error;
-        SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
+        SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
         } else {
@@ -312,10 +314,13 @@ void TMatroska::SaveChapters(bool keepXml)
     }
     case mskMatroska:
         if (MatroskaSettings.SaveInMatroskaFiles) {
-            if (RefusedWhileToolRuns({path}) || !tab->Hold.MayWrite(path))
+            if (RefusedWhileToolRuns({path}))
+                return;
+            const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
+            if (!over)
                 return;
             // The tree as written; changes made while mkvpropedit runs stay unsaved.
-            SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml,
+            SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml, *over,
                                      [this, tab, saved = ChaptersFingerprint(*tab->Chapters)](bool ok) {
                                          if (ok && indexOfTab(tab) >= 0)
                                              savedTab(tab, saved);
@@ -363,15 +368,20 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
         // The dialog leaves the question to us, naming the file; without the overwrite warning the
-        // tab's own file is still asked about when something else changed it.
+        // tab's own file is still asked about when something else changed it. What was asked
+        // about is what is replaced.
+        std::optional<TSaveOver> over;
         if (WarningOverrideFile && QFileInfo::exists(file)) {
+            over = TSaveOver::AsNow(file);
             if (!(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
                 return;
-        } else if (!tab->Hold.MayWrite(file)) {
-            return;
+        } else {
+            over = tab->Hold.MayWrite(file);
+            if (!over)
+                return;
         }
         QString error;
-        SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
+        SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
         } else {
@@ -381,15 +391,16 @@ void TMatroska::SaveChaptersAs(bool keepXml)
         break;
     }
     case mskMatroska:
-        if (RefusedWhileToolRuns({file}) || !mayReplaceInMatroska(tab, file))
+        if (RefusedWhileToolRuns({file}))
             return;
-        SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml,
-                                 [this, tab, file, fingerprint = ChaptersFingerprint(*tab->Chapters)](bool ok) {
-                                     if (!ok || indexOfTab(tab) < 0)
-                                         return;
-                                     setTabFile(tab, file, true, true);
-                                     savedTab(tab, fingerprint);
-                                 });
+        if (const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file))
+            SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml, *over,
+                                     [this, tab, file, fingerprint = ChaptersFingerprint(*tab->Chapters)](bool ok) {
+                                         if (!ok || indexOfTab(tab) < 0)
+                                             return;
+                                         setTabFile(tab, file, true, true);
+                                         savedTab(tab, fingerprint);
+                                     });
         return;
     case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
     }
@@ -400,7 +411,7 @@ void TMatroska::SaveChaptersAs(bool keepXml)
 }
 
 void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
-                                         std::function<void(bool saved)> then)
+                                         const TSaveOver &over, std::function<void(bool saved)> then)
 {
     if (!chapters)
         return;
@@ -412,6 +423,7 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         return;
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
+    const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
     if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile) {
         const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : MayOverwriteFile(keptXml);
         if (!replace)
@@ -420,7 +432,7 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     // The hand-over is written here, from the tree as it is now; mkvpropedit runs off the
     // window's thread.
     QString why;
-    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end) {
+    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, keptSeen, over, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end) {
         if (!ok) {
             // The message says what became of the Matroska file; a temporary hand-over file,
             // which nobody could find, goes with its folder (a kept one stays beside the file).
@@ -442,20 +454,22 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         ExternalToolError(QStringLiteral("mkvpropedit"), why);
 }
 
-bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml, TMTXThen then,
-                                   QString &why)
+bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml,
+                                   const TSaveOver &keptSeen, const TSaveOver &over, TMTXThen then, QString &why)
 {
     auto runner = std::make_shared<TMTX>();
     const bool comments = !keptXml.isEmpty() && MatroskaSettings.useComments;
     const QString xml = runner->WriteHandOver(file, QStringLiteral("chapters.xml"), keptXml,
                                               [&](const QString &path, QString &error) {
-                                                  SaveChaptersXml(chapters, error, path, comments);
+                                                  SaveChaptersXml(chapters, error, path, comments,
+                                                                  keptXml.isEmpty() ? TSaveOver() : keptSeen);
                                               });
     if (xml.isEmpty()) {
         why = runner->ErrorText;
         return false;
     }
     runner->ConfirmUnguarded = AskWriteUnguarded;
+    runner->WriteOver = over;
     if (StartMTX(QStringLiteral("mkvpropedit"), file, this, runner,
                  [file, xml](TMTX &mtx) { return mtx.SaveChapsTags(file, xml, QString()); }, std::move(then)))
         return true;
@@ -540,10 +554,15 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
             continue;
         }
         // A file another tab or program wrote since this tab read it is asked about; kept, the
-        // report says so.
+        // report says so. What was asked about is what is replaced.
+        TSaveOver over;
         auto declined = [&] {
-            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)) || tab->Hold.MayWrite(path))
+            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)))
                 return false;
+            if (const std::optional<TSaveOver> seen = tab->Hold.MayWrite(path)) {
+                over = *seen;
+                return false;
+            }
             pass->Add(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
             return true;
         };
@@ -551,7 +570,7 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
             continue;
         if (kind == mskXml) {
             QString error;
-            SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
+            SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments, over);
             if (!error.isEmpty()) {
                 pass->Add(path, error);
                 pass->Failed = true;
@@ -576,6 +595,7 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
         }
         const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
         const QString keptXml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName) : QString();
+        const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
         // The same question as a single save before a kept file is replaced; refused, the tab
         // is left out and the report says why.
         if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
@@ -585,7 +605,7 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
         }
         QString why;
         const bool started = startChaptersWrite(
-            *tab->Chapters, path, keptXml,
+            *tab->Chapters, path, keptXml, keptSeen, over,
             [this, pass, tab, path, fingerprint = ChaptersFingerprint(*tab->Chapters)](TMTX &runner, bool ok, const TToolRunEnd &end) {
                 if (!ok) {
                     pass->Add(path, runner.ErrorText);

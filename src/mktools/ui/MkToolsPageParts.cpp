@@ -10,6 +10,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/OpenFiles.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
@@ -73,7 +74,8 @@ void ShowResultInEditors(TMkChapters *chapters, TMkTags *tags, const QString &ch
         if (!ParseXmlDocument(text, doc, error)) {
             ShowErrorMessage(error);
         } else {
-            matroska->LoadChaptersXml(error, chaptersFile, false, &doc, -1);
+            // An earlier run's tab of the file without changes is filled anew: one file, one tab.
+            matroska->LoadChaptersXml(error, chaptersFile, TabToFillAnew(*matroska, chaptersFile) >= 0, &doc, -1);
             if (error.isEmpty()) {
                 matroska->BindTabToFile(-1, chaptersFile, QFileInfo(chaptersFile).fileName());
                 if (changed)
@@ -85,7 +87,7 @@ void ShowResultInEditors(TMkChapters *chapters, TMkTags *tags, const QString &ch
         if (!ParseXmlDocument(tagsText, tagsDoc, error)) {
             ShowErrorMessage(error);
         } else {
-            editor->LoadTagsXmlIntoTab(error, tagsFile, false, &tagsDoc);
+            editor->LoadTagsXmlIntoTab(error, tagsFile, TabToFillAnew(*editor, tagsFile) >= 0, &tagsDoc);
             if (error.isEmpty()) {
                 editor->BindTabToFile(-1, tagsFile, QFileInfo(tagsFile).fileName());
                 if (changed)

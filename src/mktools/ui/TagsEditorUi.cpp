@@ -1083,7 +1083,7 @@ bool TMT_Tags::tabAlive(const TMT_TagsTab *tab) const
 }
 
 void TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics,
-                                    std::function<void()> saved)
+                                    const TSaveOver &over, std::function<void()> saved)
 {
     const bool keep = keepXml || TagsSettings.SaveToMKV_KeepXML;
     const bool stats = keepsStatistics(tab, keepStatistics);
@@ -1091,6 +1091,7 @@ void TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
     // window's thread.
     auto runner = std::make_shared<TMTX>();
     runner->ConfirmUnguarded = AskWriteUnguarded;
+    runner->WriteOver = over;
     QString handOver;
     auto r = std::make_shared<TTagsIntoMatroska>(WriteTagsHandOver(tab->Tags.get(), file, keep, stats, *runner, handOver));
     auto said = [this, file](const TTagsIntoMatroska &r) {
@@ -1136,14 +1137,17 @@ bool TMT_Tags::keepsStatistics(const TMT_TagsTab *tab, bool keepStatistics) cons
     return keepStatistics && TagsSettings.StatsTagsKeep && xmlTab;
 }
 
-bool TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics)
+std::optional<TSaveOver> TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics)
 {
     if (tab->Hold.Holds(file))
         return tab->Hold.MayWrite(file);
+    const TSaveOver seen = TSaveOver::AsNow(file);
     if (!WarningOverrideFile)
-        return true;
+        return seen;
     const TMatroskaHeld held = ReadHeldTags(file, keepsStatistics(tab, keepStatistics));
-    return !held.Holds() || AskReplaceMatroskaContent(file, HeldText(held, true), true);
+    if (!held.Holds() || AskReplaceMatroskaContent(file, HeldText(held, true), true))
+        return seen;
+    return std::nullopt;
 }
 
 namespace {
@@ -1178,15 +1182,20 @@ void TMT_Tags::SaveFileAs(bool keepXml)
     TagsSettings.LastDir = QFileInfo(file).absolutePath();
     if (LowerExtension(file) == QLatin1String(".xml")) {
         // The dialog leaves the question to us, naming the file; without the overwrite warning the
-        // tab's own file is still asked about when something else changed it.
+        // tab's own file is still asked about when something else changed it. What was asked
+        // about is what is replaced.
+        std::optional<TSaveOver> over;
         if (WarningOverrideFile && QFileInfo::exists(file)) {
+            over = TSaveOver::AsNow(file);
             if (!MayOverwriteFile(file))
                 return;
-        } else if (!tab->Hold.MayWrite(file)) {
-            return;
+        } else {
+            over = tab->Hold.MayWrite(file);
+            if (!over)
+                return;
         }
         QString error;
-        SaveTagsXml(tab->Tags.get(), error, file);
+        SaveTagsXml(tab->Tags.get(), error, file, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
             return;
@@ -1196,10 +1205,13 @@ void TMT_Tags::SaveFileAs(bool keepXml)
         savedTab(tab);
         return;
     }
-    if (!IsMatroskaTagsTarget(file) || RefusedWhileToolRuns({file}) || !mayReplaceInMatroska(tab, file, true))
+    if (!IsMatroskaTagsTarget(file) || RefusedWhileToolRuns({file}))
+        return;
+    const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file, true);
+    if (!over)
         return;
     // The tags as written; changes made while mkvpropedit runs stay unsaved.
-    SaveTagsIntoMatroska(tab, file, keepXml, true, [this, tab, file, written = TagsTabXml(tab->Tags.get())] {
+    SaveTagsIntoMatroska(tab, file, keepXml, true, *over, [this, tab, file, written = TagsTabXml(tab->Tags.get())] {
         if (!tabAlive(tab))
             return;
         bindToFile(tab, file, true, tiSaved);
@@ -1218,10 +1230,11 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     const QString file = tab->FileName();
     if (LowerExtension(file) == QLatin1String(".xml")) {
-        if (!tab->Hold.MayWrite(file))
+        const std::optional<TSaveOver> over = tab->Hold.MayWrite(file);
+        if (!over)
             return;
         QString error;
-        SaveTagsXml(tab->Tags.get(), error, file);
+        SaveTagsXml(tab->Tags.get(), error, file, *over);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
         } else {
@@ -1232,9 +1245,12 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     if (IsMatroskaTagsTarget(file)) {
         if (TabNaming().SaveInMatroskaFiles) {
-            if (RefusedWhileToolRuns({file}) || !tab->Hold.MayWrite(file))
+            if (RefusedWhileToolRuns({file}))
                 return;
-            SaveTagsIntoMatroska(tab, file, keepXml, false, [this, tab, written = TagsTabXml(tab->Tags.get())] {
+            const std::optional<TSaveOver> over = tab->Hold.MayWrite(file);
+            if (!over)
+                return;
+            SaveTagsIntoMatroska(tab, file, keepXml, false, *over, [this, tab, written = TagsTabXml(tab->Tags.get())] {
                 if (tabAlive(tab))
                     savedTab(tab, written);
             });
@@ -1256,12 +1272,14 @@ void TMT_Tags::SaveAllTabs(bool)
     auto written = std::make_shared<QHash<int, QString>>();
     // A file another tab or program wrote since its tab read it is asked about; one a tool still
     // works on is left to that run.
-    auto mayWrite = [this, tabs, written](int i) {
+    auto mayWrite = [this, tabs, written](int i) -> std::optional<TSaveOver> {
         TMT_TagsTab *tab = tabs[size_t(i)];
-        if (RefusedWhileToolRuns({tab->FileName()}) || !tab->Hold.MayWrite(tab->FileName()))
-            return false;
-        written->insert(i, TagsTabXml(tab->Tags.get()));
-        return true;
+        if (RefusedWhileToolRuns({tab->FileName()}))
+            return std::nullopt;
+        const std::optional<TSaveOver> over = tab->Hold.MayWrite(tab->FileName());
+        if (over)
+            written->insert(i, TagsTabXml(tab->Tags.get()));
+        return over;
     };
     auto run = [this](const QString &file, const std::shared_ptr<TMTX> &runner, std::function<void()> write,
                       std::function<void(bool stopped)> then) {

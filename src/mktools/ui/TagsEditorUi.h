@@ -140,9 +140,10 @@ public:
     TMT_TagsTab *CurrentTab() const { return GetTagsTab(m_current); }
     void FillTagsTree(TMT_TagsTab *tab, bool append);
     // Writes the hand-over and starts mkvpropedit off the window's thread; saved runs after a
-    // write that went well, once its word was said.
+    // write that went well, once its word was said. over: the file as the question before the
+    // save saw it; written only into that very file.
     void SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics,
-                              std::function<void()> saved);
+                              const TSaveOver &over, std::function<void()> saved);
     // Clear, expand, collapse of "All nodes".
     void ClearAllNodes();
     void ExpandAll(bool expand);
@@ -201,7 +202,8 @@ private:
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
     // another file that holds tags the save would not keep is asked about when the overwrite
     // warning is on.
-    bool mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics);
+    // The file as it was when asked about; none when the user keeps it.
+    std::optional<TSaveOver> mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics);
     // Whether a save of the tab into a Matroska file keeps that file's track statistics tags.
     bool keepsStatistics(const TMT_TagsTab *tab, bool keepStatistics) const;
     void removeTab(int index);

@@ -93,7 +93,10 @@ void AddWidget(QJsonArray &out, const QWidget *w)
     } else if (const auto *l = qobject_cast<const QLabel *>(w)) {
         o.insert(QStringLiteral("text"), l->text());
     } else if (const auto *e = qobject_cast<const QLineEdit *>(w)) {
-        o.insert(QStringLiteral("text"), e->text());
+        // A password field as it shows: masked.
+        o.insert(QStringLiteral("text"), e->echoMode() == QLineEdit::Normal ? e->text() : e->displayText());
+        if (e->echoMode() != QLineEdit::Normal)
+            o.insert(QStringLiteral("masked"), true);
     } else if (const auto *s = qobject_cast<const QAbstractSpinBox *>(w)) {
         o.insert(QStringLiteral("text"), s->text());
     } else if (const auto *c = qobject_cast<const QComboBox *>(w)) {

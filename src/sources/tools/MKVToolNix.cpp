@@ -1011,6 +1011,14 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
     // disk, the tool killed) leaves a file without its chapters and tags, which is then put
     // back. A file whose layout cannot be kept is written unguarded only when the caller's
     // question allows it; a caller without a question does not write it.
+    // What was asked about is what is written into: a file saved, made or rewritten by another
+    // program since is left as it is.
+    if (WriteOver.Given && FileIdentityOf(file) != WriteOver.Read) {
+        ErrorType = metNone;
+        ErrorText = OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written.")).arg(file);
+        Declined = true;
+        return false;
+    }
     TMatroskaSnapshot snapshot;
     QString notKept;
     // A file that is no Matroska file is refused by mkvpropedit itself: nothing to ask.
@@ -1035,6 +1043,12 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             return HandOverFailed(m_tempDir ? m_tempDir->path() : QDir::tempPath(), 0, true);
         return false;
     }
+    // Written, or changed and maybe put back: the tabs that show the file compare what they read.
+    struct TTell
+    {
+        const QString &File;
+        ~TTell() { TellFileWritten(File); }
+    } tell{file};
     const int code = ExitCode();
     if (code == 0) {
         snapshot.Discard();

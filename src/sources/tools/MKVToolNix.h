@@ -8,6 +8,7 @@
 // program through a JSON options file, where MKVToolNix takes every value literally. Outcomes come back as a
 // Boolean with ErrorType and ErrorText; nothing throws.
 #include "ConfirmUnguarded.h"
+#include "base/TextFiles.h"
 #include "ProcessUTF8.h"
 #include "sources/MatroskaReader.h" // TFirstVideoData
 
@@ -229,8 +230,13 @@ public:
     // after a failed run; false leaves the file alone. Unset, such a file is not written either:
     // no write goes unguarded unasked. Called on the runner's thread.
     TConfirmUnguarded ConfirmUnguarded;
+    // The file as a question (or the silent check) before this write saw it: mkvpropedit writes
+    // only into that very file. Another one there now (saved, made or rewritten by another
+    // program since) is left as it is, Declined and said. Not given: the file as it is.
+    TSaveOver WriteOver;
     // The last write was not run: nothing of the file could be kept, and ConfirmUnguarded
-    // answered false or was not set (ErrorType metNone, ErrorText says which).
+    // answered false or was not set, or the file is not the one WriteOver names (ErrorType
+    // metNone, ErrorText says which).
     bool Declined = false;
 
     // mkvmerge -J file.

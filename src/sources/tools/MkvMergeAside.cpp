@@ -132,15 +132,30 @@ bool TMkvMergeAside::isOutputName(const QString &name) const
            && number.match(name.mid(base.size(), name.size() - base.size() - suffix.size())).hasMatch();
 }
 
+// A file of the run's names that is a link would not take the new file's place: its commit finds
+// the link, not the file it names, and keeps it. Said before anything is written, so that no
+// set of parts is left half old, half new.
+QString TMkvMergeAside::linkText(const QString &path)
+{
+    return OwnText(QStringLiteral("\"%1\" is a symbolic link where the run would write one of its files; nothing was written. Remove the link or choose another name."))
+        .arg(path);
+}
+
 void TMkvMergeAside::noteBefore()
 {
     m_before.clear();
     m_modes.clear();
+    m_link.clear();
     const QDir dir(m_folder);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!isOutputName(name))
             continue;
         const QString path = m_folder + name;
+        if (QFileInfo(path).isSymLink()) {
+            if (m_link.isEmpty())
+                m_link = path;
+            continue;
+        }
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
@@ -163,6 +178,10 @@ bool TMkvMergeAside::Prepare()
     removeStaleFolders(m_folder, QFileInfo(prefix).fileName());
     RemoveStaleSaveFiles(m_output);
     noteBefore();
+    if (!m_link.isEmpty()) {
+        m_why = linkText(m_link);
+        return false;
+    }
     // A file that may not be written is not replaced either.
     if (OutputExisted() && ::access(QFile::encodeName(m_output).constData(), W_OK) != 0) {
         m_why = OwnText(QStringLiteral("Cannot write \"%1\": %2")).arg(m_output, SystemErrorText(errno));
@@ -189,17 +208,25 @@ bool TMkvMergeAside::Prepare()
     return true;
 }
 
-void TMkvMergeAside::Allow(const QHash<QString, TFileIdentity> &allowed)
+bool TMkvMergeAside::Allow(const QHash<QString, TFileIdentity> &allowed)
 {
     for (auto it = allowed.cbegin(); it != allowed.cend(); ++it) {
         if (QFileInfo(it.key()).absolutePath() + QLatin1Char('/') != m_folder)
             continue;
+        // The output's own link is followed (the constructor); another would stay a link.
+        if (const QFileInfo fi(it.key()); fi.isSymLink()) {
+            if (fi.canonicalFilePath() == m_output)
+                continue;
+            m_why = linkText(it.key());
+            return false;
+        }
         struct stat st {};
         if (::stat(QFile::encodeName(it.key()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         m_before.insert(it.key(), *it);
         m_modes.insert(it.key(), uint(st.st_mode & 07777));
     }
+    return true;
 }
 
 QString TMkvMergeAside::OptionsOutput(const QString &optionsFile, QString &errorText)

@@ -25,7 +25,8 @@ public:
     TMkvMergeAside &operator=(const TMkvMergeAside &) = delete;
 
     // Makes the folder aside and notes the files of the output's names that stand there now;
-    // false with Why() when the folder cannot be made (a full disk named as such).
+    // false with Why() when the folder cannot be made (a full disk named as such), or when one
+    // of those names is a symbolic link (the parts of a split would be left half old, half new).
     bool Prepare();
     // mkvmerge's "--output": the output's name inside the folder aside.
     const QString &Output() const { return m_asideOutput; }
@@ -33,8 +34,9 @@ public:
     bool OutputExisted() const { return m_before.contains(m_output); }
     // After Prepare: files the run may replace as they are in allowed (by path, in the output's
     // folder) besides those of the output's names, e.g. the parts of a split named by a pattern
-    // that the user allowed to be replaced.
-    void Allow(const QHash<QString, TFileIdentity> &allowed);
+    // that the user allowed to be replaced. false with Why() naming a symbolic link among them
+    // (but the output's own, which is followed): the run is not to start.
+    bool Allow(const QHash<QString, TFileIdentity> &allowed);
 
     // The "--output" of an options file (a JSON array of mkvmerge's arguments); empty with
     // errorText when it names none.
@@ -75,6 +77,7 @@ public:
 private:
     void noteBefore();
     bool isOutputName(const QString &name) const;
+    static QString linkText(const QString &path);
 
     QString m_output;
     QString m_folder;      // the output's folder, with "/"
@@ -85,6 +88,7 @@ private:
     QHash<QString, TFileIdentity> m_before; // by path
     QHash<QString, uint> m_modes;           // their permissions
     QStringList m_named;
+    QString m_link; // a file of the output's names that is a symbolic link
     QString m_leftOver;
     QString m_why;
     bool m_changedMeanwhile = false;

@@ -174,6 +174,11 @@ QList<UiCase> cases()
         // A save over a file changed since its tab read it; "save as" over what a Matroska file holds.
         {"AskOverwriteChangedFile", [] { return int(AskOverwriteChangedFile(QStringLiteral("/v/a.xml"))); },
          [=] { return D(296); }, [=] { return QStringList{D(296), C(28)}; }, {{0, 1}, {1, 0}}, 0, 1},
+        // An open of a file whose tab shows it as it was before another write.
+        {"AskReadChangedFileAgain", [] { return int(AskReadChangedFileAgain(QStringLiteral("/v/a.mkv"))); },
+         [] { return OwnText(QStringLiteral("File changed on disk")); },
+         [] { return QStringList{OwnText(QStringLiteral("Read again")), OwnText(QStringLiteral("Show the tab"))}; },
+         {{0, 1}, {1, 0}}, 0, 0},
         {"AskReplaceMatroskaContent",
          [] { return int(AskReplaceMatroskaContent(QStringLiteral("/v/a.mkv"), QStringLiteral("x"), false)); },
          [] { return OwnText(QStringLiteral("Replace chapters")); },
@@ -355,7 +360,7 @@ TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
         {"shell/MessageDialogs.cpp", 5,
          {"ShowTimeFormatHelp", "ShowErrorMessage", "AskOverwriteFile", "AskRemoveWorkFolderFiles",
           "AskStopRunsAndClose", "AskWriteUnguarded",
-          "AskReplaceUnreadableChapters", "AskOverwriteChangedFile", "AskReplaceMatroskaContent",
+          "AskReplaceUnreadableChapters", "AskOverwriteChangedFile", "AskReadChangedFileAgain", "AskReplaceMatroskaContent",
           "AskReplaceMatroskaContent tags", "AskKeyframeType", "ExternalProgramNotFound", "ExternalProgramsNotFound",
           "AskSegmentLinking", "AskAutoMuxAfterAudio", "AskEditionNames"}},
         {"shell/UnsavedTabs.cpp", 1, {"AskSaveChangedTabs"}},

@@ -9,6 +9,7 @@
 #include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
+#include "disc2mkv/ui/DvdPage.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
 #include "shell/FeatureServices.h"
@@ -16,9 +17,14 @@
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/EditorDispatch.h"
 #include "shell/OpenFiles.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaTags.h"
 #include "sources/MatroskaReader.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +83,13 @@ public:
 
     IChapterEditor &Editor() const { return *m_case.Editor(); }
 
+    // A folder of the editor's own in dir, made; empty when it cannot be.
+    QString Folder(const QString &dir) const
+    {
+        const QString folder = dir + QLatin1Char('/') + QString::fromLatin1(m_case.Name);
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
     // Opens the file as the open command does; answers the page shown afterwards.
     int Open(const QString &file)
     {
@@ -107,6 +120,44 @@ private:
     testsupport::TAnsweringDialogs &m_dialogs;
 };
 
+// The assembled program's window, shown, its questions answered by `dialogs`.
+void inWindow(const std::function<void(testsupport::TAnsweringDialogs &dialogs)> &body)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        testsupport::TAnsweringDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        body(dialogs);
+        SetDialogs(windowDialogs);
+    });
+}
+
+// The test video with a chapter and a title tag as `name` in `dir`; empty without the tools.
+QString madeMkv(const QString &dir, const QString &name)
+{
+    const QString video = toolmedia::videoMkv();
+    const QString mkv = dir + QLatin1Char('/') + name;
+    if (video.isEmpty() || testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty()
+        || !writeFile(dir + "/c.xml", chaptersXml(QStringLiteral("Chapter"))) || !writeFile(dir + "/t.xml", tagsXml(QStringLiteral("Tagged")))
+        || testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
+                                                             dir + "/c.xml", QStringLiteral("--global-tags"), dir + "/t.xml", video}) >= 2)
+        return {};
+    return mkv;
+}
+
+// How many tabs of the editor hold the file.
+int tabsOfFile(IChapterEditor &editor, const QString &file)
+{
+    int n = 0;
+    for (int i = 0; i < editor.EditorTabCount(); ++i)
+        n += editor.EditorTabFile(i) == file ? 1 : 0;
+    return n;
+}
+
 // The last byte of the file's Chapters or Tags element changed in place (another letter).
 bool changeLastByteOfElement(const QString &mkv, bool tags)
 {
@@ -130,15 +181,8 @@ bool changeLastByteOfElement(const QString &mkv, bool tags)
 
 TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
 {
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
     const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-window"));
-    runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        testsupport::TAnsweringDialogs dialogs;
-        IDialogs *windowDialogs = Dialogs();
-        SetDialogs(&dialogs);
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
         const QString alreadyOpen = QStringLiteral("Already open; its tab is shown: ");
         const QString changedOnDisk = OwnText(QStringLiteral("This file was changed on disk after this tab read it:"));
 
@@ -146,8 +190,8 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
             SCOPED_TRACE(c.Name);
             TWindowRoads roads(c, dialogs);
             IChapterEditor &editor = roads.Editor();
-            const QString folder = dir + QLatin1Char('/') + QString::fromLatin1(c.Name);
-            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString folder = roads.Folder(dir);
+            ASSERT_FALSE(folder.isEmpty());
             const QString file = folder + "/held" + c.Extension, other = folder + "/other" + c.Extension;
             ASSERT_TRUE(writeFile(file, c.Text("First")));
             ASSERT_TRUE(writeFile(other, c.Text("Other")));
@@ -171,6 +215,7 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
             // A save over a file another program wrote asks; Cancel keeps every byte.
             ASSERT_TRUE(writeFile(file, c.Text("Outside program")));
             const QByteArray outside = readFile(file);
+            dialogs.Answer = mrNo; // the open asks whether to read it again: the tab is shown
             ASSERT_EQ(roads.Open(file), page);
             dialogs.Messages.clear();
             dialogs.Answer = mrCancel;
@@ -223,7 +268,192 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
         EXPECT_TRUE(readFile(held).contains("Other"));
         EXPECT_TRUE(ogg.EditorTabFile(oggPage).isEmpty());
         EXPECT_FALSE(ogg.ShowTabOfFile(held));
-        SetDialogs(windowDialogs);
+    });
+}
+
+// An open of a file whose tab shows it as it was before another program wrote it says so and
+// offers to read it again: kept, the tab is shown as it is; read again, the file opens in a new
+// tab, and the tab that showed it keeps what it showed without the file. A save of the changed
+// file asks, and a save of another program while that question shows is not replaced.
+TEST(OpenFilesWindow, AFileChangedOnDiskIsOfferedAgainAndNotReplacedUnasked)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-changed"));
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
+        const QString readAgain = OwnText(QStringLiteral("This file was changed on disk after its tab read it:"));
+        const QString changedOnDisk = OwnText(QStringLiteral("This file was changed on disk after this tab read it:"));
+        for (const TEditorCase &c : editorCases()) {
+            SCOPED_TRACE(c.Name);
+            TWindowRoads roads(c, dialogs);
+            IChapterEditor &editor = roads.Editor();
+            const QString folder = roads.Folder(dir);
+            ASSERT_FALSE(folder.isEmpty());
+            const QString file = folder + "/held" + c.Extension;
+            ASSERT_TRUE(writeFile(file, c.Text("Before")));
+            const int page = roads.Open(file);
+            ASSERT_EQ(editor.EditorTabFile(page), file);
+            const int tabs = editor.EditorTabCount();
+
+            ASSERT_TRUE(writeFile(file, c.Text("Outside")));
+            dialogs.Messages.clear();
+            dialogs.Answer = mrNo;
+            EXPECT_EQ(roads.Open(file), page);
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_TRUE(dialogs.Messages[0].startsWith(readAgain + QLatin1Char('\n') + file)) << dialogs.Messages[0].toStdString();
+            EXPECT_EQ(editor.EditorTabCount(), tabs);
+            EXPECT_EQ(editor.EditorTabFile(page), file);
+
+            // Read again: a new tab holds the file as it is; the old one keeps what it showed.
+            dialogs.Messages.clear();
+            dialogs.Answer = mrYes;
+            const int fresh = roads.Open(file);
+            EXPECT_EQ(dialogs.Messages.size(), 1);
+            ASSERT_NE(fresh, page);
+            EXPECT_EQ(editor.EditorTabCount(), tabs + 1);
+            EXPECT_EQ(editor.EditorTabFile(fresh), file);
+            EXPECT_EQ(tabsOfFile(editor, file), 1) << "two tabs of one file";
+            dialogs.Messages.clear();
+            EXPECT_EQ(roads.Open(file), fresh);
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << "the tab read it as it is";
+            // What the new tab holds is what the file held: saved, unasked, it stays that.
+            dialogs.Messages.clear();
+            editor.SaveTab(false);
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
+            EXPECT_TRUE(readFile(file).contains("Outside")) << readFile(file).toStdString();
+
+            // Another program saves, the save asks, and saves again while the question shows:
+            // "Overwrite" keeps that save and says so.
+            ASSERT_TRUE(writeFile(file, c.Text("Outside2")));
+            dialogs.Messages.clear();
+            dialogs.Answer = mrNo;
+            ASSERT_EQ(roads.Open(file), fresh);
+            dialogs.Messages.clear();
+            dialogs.Answer = mrOk;
+            dialogs.WhileShown = [&](const QString &message) {
+                if (message.startsWith(changedOnDisk))
+                    writeFile(file, c.Text("Outside3"));
+            };
+            editor.SaveTab(false);
+            dialogs.WhileShown = {};
+            EXPECT_EQ(readFile(file), c.Text("Outside3"));
+            const QString said = dialogs.Messages.join('\n') + StatusText();
+            EXPECT_TRUE(said.contains(OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written.")).arg(file)))
+                << said.toStdString();
+            editor.CloseTabs(true, true);
+        }
+    });
+}
+
+// "Remove chapters from Matroska files" on a file a tab shows: the tab keeps the file and the
+// status line says it shows the file as it was; the next open offers to read it again and shows
+// the file as it is, without chapters.
+TEST(OpenFilesWindow, RemovedChaptersAreSeenByTheNextOpen)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QString mkv = madeMkv(testsupport::makeTempDir(QStringLiteral("open-files-removed")), QStringLiteral("film.mkv"));
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
+        IMatroska &editor = *Features().Matroska;
+        TWindowRoads roads(editorCases()[0], dialogs);
+        const int page = roads.Open(mkv);
+        ASSERT_EQ(editor.EditorTabFile(page), mkv);
+        ASSERT_EQ(editor.MatroskaTabChapters(page)->Count(), 1);
+
+        testsupport::TChosenFile chosen;
+        chosen.Answer = mkv;
+        IFileDialogRunner *before = FileDialogRunner();
+        SetFileDialogRunner(&chosen);
+        dialogs.Answer = mrOk;
+        DeleteMatroskaElements(true, false);
+        SetFileDialogRunner(before);
+        ASSERT_TRUE(testsupport::waitForToolRuns());
+        QByteArray json;
+        ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), mkv}, &json), 0);
+        ASSERT_FALSE(json.contains("\"chapters\":[{")) << "mkvpropedit left the chapters";
+        const QDeadlineTimer deadline(20000);
+        while (!StatusText().contains(ShownAsItWasText(mkv)) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(StatusText(), ShownAsItWasText(mkv));
+        EXPECT_EQ(editor.EditorTabFile(page), mkv);
+
+        dialogs.Messages.clear();
+        dialogs.Answer = mrYes;
+        const int fresh = roads.Open(mkv);
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages[0].contains(mkv));
+        ASSERT_NE(fresh, page);
+        EXPECT_EQ(editor.EditorTabFile(fresh), mkv);
+        EXPECT_EQ(editor.MatroskaTabChapters(fresh)->Count(), 0) << "the removed chapters are shown";
+        EXPECT_EQ(tabsOfFile(editor, mkv), 1) << "two tabs of one file";
+        EXPECT_EQ(editor.EditorTabCount(), 2) << "the old tab keeps what it showed";
+    });
+}
+
+// A disc run hands the chapters and tags it wrote to the editors: a second run of the same title
+// fills the tab of the first anew instead of binding a second tab to the file; a tab the user
+// changed keeps the changes without the file, and the file gets a new tab.
+TEST(OpenFilesWindow, ADiscRunShowsItsFilesInTheTabThatHoldsThem)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-disc"));
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
+        auto *dvd = dynamic_cast<TDVD2mkvEditor *>(Features().DVD2mkvEditor);
+        ASSERT_TRUE(dvd);
+        IMatroska &matroska = *Features().Matroska;
+        IMT_Tags &tags = *Features().MT_Tags;
+        const struct
+        {
+            const char *name;
+            IChapterEditor *editor;
+            QString file;
+            std::function<void(int elements)> handOver; // the run's file with that many elements
+            std::function<int(int page)> elements;      // what the tab at the page shows
+        } cases[] = {
+            {"chapters", &matroska, dir + "/VTS_01_1/chapters.xml",
+             [&](int n) {
+                 auto chapters = std::make_shared<TMkChapters>();
+                 chapters->AddEdition(0, 0, false, false, false);
+                 for (int i = 0; i < n; ++i)
+                     chapters->AddAtom({0, i}, 0, i * 1000000000LL, 0, true, false);
+                 writeFile(dir + "/VTS_01_1/chapters.xml", "run " + QByteArray::number(n));
+                 dvd->LoadChaptersIntoEditor(chapters, dir + "/VTS_01_1/chapters.xml", QStringLiteral("Title 1"));
+             },
+             [&](int page) { return matroska.MatroskaTabChapters(page)->GetEdition(0)->Atoms.Count(); }},
+            {"tags", &tags, dir + "/VTS_01_1/tags.xml",
+             [&](int n) {
+                 auto tree = std::make_shared<TMkTags>();
+                 for (int i = 0; i < n; ++i)
+                     tree->AppendTags();
+                 writeFile(dir + "/VTS_01_1/tags.xml", "run " + QByteArray::number(n));
+                 dvd->LoadTagsIntoEditor(tree, dir + "/VTS_01_1/tags.xml", QStringLiteral("Title 1"));
+             },
+             [&](int page) { return tags.TagsTabTags(page)->Count(); }},
+        };
+        ASSERT_TRUE(QDir().mkpath(dir + "/VTS_01_1"));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            IChapterEditor &editor = *c.editor;
+            const int before = editor.EditorTabCount();
+            c.handOver(1);
+            ASSERT_EQ(editor.EditorTabCount(), before + 1);
+            const int page = editor.CurrentEditorTab();
+            ASSERT_EQ(editor.EditorTabFile(page), c.file);
+            // The same title again: the tab of the first run shows the second.
+            c.handOver(2);
+            EXPECT_EQ(editor.EditorTabCount(), before + 1) << "a second tab of one file";
+            EXPECT_EQ(editor.CurrentEditorTab(), page);
+            EXPECT_EQ(c.elements(page), 2);
+            EXPECT_FALSE(editor.EditorTabChanged(page));
+            EXPECT_EQ(tabsOfFile(editor, c.file), 1);
+            // Changed by the user, then a third run: the changes stay, without the file.
+            editor.AddElement(itLast, c.editor == &matroska ? dtEdition : dtTags);
+            ASSERT_TRUE(editor.EditorTabChanged(page));
+            c.handOver(3);
+            EXPECT_EQ(editor.EditorTabCount(), before + 2);
+            EXPECT_EQ(tabsOfFile(editor, c.file), 1) << "two tabs of one file";
+            EXPECT_TRUE(editor.EditorTabChanged(page));
+            EXPECT_TRUE(editor.EditorTabFile(page).isEmpty());
+            EXPECT_EQ(c.elements(editor.CurrentEditorTab()), 3);
+        }
     });
 }
 
@@ -231,28 +461,13 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
 // byte another program changed, the file's size kept: the save asks, and Cancel keeps the file.
 TEST(OpenFilesWindow, AChangeOfTheLastByteOfAMatroskaElementIsSeen)
 {
-    REQUIRE_TOOL("mkvmerge");
-    const QString video = toolmedia::videoMkv();
-    if (video.isEmpty())
-        GTEST_SKIP() << "ffmpeg missing";
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
     const QString dir = testsupport::makeTempDir(QStringLiteral("open-files-mkv"));
-    ASSERT_TRUE(writeFile(dir + "/c.xml", chaptersXml(QStringLiteral("Chapter"))));
-    ASSERT_TRUE(writeFile(dir + "/t.xml", tagsXml(QStringLiteral("Tagged"))));
-    runProgram(config.path(), [&](TFrm_mrv &w) {
-        w.resize(1400, 950);
-        w.show();
-        testsupport::TAnsweringDialogs dialogs;
-        IDialogs *windowDialogs = Dialogs();
-        SetDialogs(&dialogs);
+    if (madeMkv(dir, QStringLiteral("chapters.mkv")).isEmpty() || madeMkv(dir, QStringLiteral("tags.mkv")).isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    inWindow([&](testsupport::TAnsweringDialogs &dialogs) {
         for (const bool tags : {false, true}) {
             SCOPED_TRACE(tags ? "tags" : "chapters");
             const QString mkv = dir + (tags ? "/tags.mkv" : "/chapters.mkv");
-            ASSERT_LT(testsupport::runTool(QStringLiteral("mkvmerge"),
-                                           {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"), dir + "/c.xml",
-                                            QStringLiteral("--global-tags"), dir + "/t.xml", video}),
-                      2);
             TWindowRoads roads(editorCases()[tags ? 3 : 0], dialogs);
             const int page = roads.Open(mkv);
             ASSERT_EQ(roads.Editor().EditorTabFile(page), mkv);
@@ -267,7 +482,21 @@ TEST(OpenFilesWindow, AChangeOfTheLastByteOfAMatroskaElementIsSeen)
             ASSERT_EQ(dialogs.Messages.size(), 1) << "the change was not seen";
             EXPECT_TRUE(dialogs.Messages[0].contains(mkv));
             EXPECT_EQ(readFile(mkv), changed);
+            // Changed once more while "Overwrite" is asked: mkvpropedit does not write into it.
+            dialogs.Messages.clear();
+            dialogs.Answer = mrOk;
+            QByteArray meanwhile;
+            dialogs.WhileShown = [&](const QString &) {
+                changeLastByteOfElement(mkv, tags);
+                meanwhile = readFile(mkv);
+            };
+            roads.Editor().SaveTab(false);
+            dialogs.WhileShown = {};
+            ASSERT_TRUE(testsupport::waitForToolRuns());
+            ASSERT_NE(meanwhile, changed);
+            EXPECT_EQ(readFile(mkv), meanwhile) << "mkvpropedit wrote into the file";
+            EXPECT_TRUE(StatusText().contains(mkv) && StatusText().contains(QStringLiteral("another program")))
+                << StatusText().toStdString();
         }
-        SetDialogs(windowDialogs);
     });
 }

@@ -25,7 +25,9 @@
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/DialogsUi.h"
 #include "shell/ui/MainWindow.h"
+#include "common/HoldingProxy.h"
 #include "common/MemorySecrets.h"
+#include "shell/ui/GeometryDump.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +48,8 @@
 #include <QTimer>
 #include <QRegularExpression>
 #include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -773,9 +777,15 @@ TEST_F(ChapterDBPageTest, DownloadsAskBeforeReplacingTagsAndReportReaderErrors)
     EXPECT_EQ(StatusText(), LangDialogText(167));
     ChapterDBPageSettings().DownloadToFolder = false;
 
-    // The record's chapters text breaks after it was shown.
-    const int downloads = value("SELECT m_downloads FROM movies").toInt();
-    page().DataBase().SearchResults[0].m_chaps = QStringLiteral("<Chapters><EditionEntry>");
+    // A record whose chapters text the reader refuses: said when it is shown, and by each
+    // download, which takes nothing and counts nothing.
+    const int broken = addMovie(kAlice.id, "Heat Broken", QString(), "25", 0,
+                                TChapterDataBase::PackBlob("<Chapters><EditionEntry>"));
+    searchFor("Heat");
+    ASSERT_EQ(resultTitles(), (QStringList{"Heat", "Heat Broken"}));
+    dialogs.shown.clear();
+    select(1);
+    EXPECT_EQ(dialogs.shown.size(), 1);
     mk->NewEmptyMatroskaTab();
     page().FillTabLists();
     const size_t tabs = mk->tabs.size();
@@ -785,12 +795,13 @@ TEST_F(ChapterDBPageTest, DownloadsAskBeforeReplacingTagsAndReportReaderErrors)
         SetStatusText(StatusColorIdle, QString());
         run();
         idle();
-        EXPECT_EQ(dialogs.shown.size(), 1);
-        EXPECT_NE(StatusText(), LangDialogText(167));
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_EQ(StatusText(), OwnText("The chapters of the record \"%1\" cannot be read: nothing was taken from it.")
+                                    .arg("Heat Broken"));
         EXPECT_EQ(mk->tabs.size(), tabs);
         EXPECT_EQ(mk->tabs.back()->Count(), 0);
     }
-    EXPECT_EQ(value("SELECT m_downloads FROM movies").toInt(), downloads);
+    EXPECT_EQ(value(QString("SELECT m_downloads FROM movies WHERE m_id=%1").arg(broken).toLatin1()).toInt(), 0);
 }
 
 TEST_F(ChapterDBPageTest, EditChangesOnlyWhatChanged)
@@ -1200,21 +1211,25 @@ TEST_F(ChapterDBPageTest, ARecordChosenWhileTheServerStallsIsNeverActedOnAsTheOn
 }
 
 // Editing the account: a new password whose repetition differs is said (also with a new e-mail
-// beside it) and nothing of the change is stored or called a success.
+// beside it, and a repetition typed without the password) and nothing of the change is stored or
+// called a success.
 TEST_F(ChapterDBPageTest, AnAccountEditWhosePasswordsDifferIsSaidAndStoresNothing)
 {
     struct TRow
     {
         const char *name;
         const char *email;
+        const char *password;
     };
-    const TRow rows[] = {{"the password alone", ""}, {"with a new e-mail", "new@example.org"}};
+    const TRow rows[] = {{"the password alone", "", "new-pw"},
+                         {"with a new e-mail", "new@example.org", "new-pw"},
+                         {"a repetition without the password", "new@example.org", ""}};
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(logIn(kAlice));
         page().StartEditAccount();
         page().LaE_DB_Acc_Email->setText(QString::fromLatin1(row.email));
-        page().LaE_DB_Acc_Pass->setText("new-pw");
+        page().LaE_DB_Acc_Pass->setText(QString::fromLatin1(row.password));
         page().LaE_DB_Acc_PassRepeat->setText("new-pq");
         SetStatusText(StatusColorDefault, QString());
         page().SaveAccount();
@@ -1469,4 +1484,488 @@ TEST_F(ChapterDBPageTest, EditModeListsShowTheirFirstItemWholeInGerman)
     }
     EXPECT_EQ(page().CoB_DB_Main_TopInfo_ChapsTabs->itemText(0), QString::fromUtf8("Aktuelle Kapitel behalten"));
     SetLanguage("eng_def");
+}
+
+namespace {
+// The shared server stands still (SIGSTOP) until Resume, and runs again whatever the test does.
+struct TStall
+{
+    pid_t Pid;
+    explicit TStall(pid_t pid) : Pid(pid)
+    {
+        EXPECT_EQ(::kill(Pid, SIGSTOP), 0);
+        EXPECT_TRUE(testsupport::waitUntilStopped(Pid));
+    }
+    ~TStall() { Resume(); }
+    void Resume() { ::kill(Pid, SIGCONT); }
+};
+} // namespace
+
+// Edit: "Tagged Movie" shown and its notes changed; before the server takes the edit, the list
+// changes under it ("All", or a letter typed into the edit search while the server stands still).
+// The edit stores on the record the user saw, never on the record at its row of the new list.
+TEST_F(ChapterDBPageTest, AnEditStoresOnTheShownRecordWhateverTheListBecameMeanwhile)
+{
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"All", [&] { page().SearchAll(); }},
+        {"a letter typed into the edit search", [&] { page().LaE_DB_MoviesEdit_SearchTitle->setText("P"); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        admin("DELETE FROM movies");
+        admin("DELETE FROM logs");
+        addMovie(kAlice.id, "A_B Test");
+        addMovie(kAlice.id, "Plain Movie");
+        const int tagged = addMovie(kAlice.id, "Tagged Movie");
+        ASSERT_TRUE(logIn(kAlice));
+        page().StartEdit();
+        page().LaE_DB_MoviesEdit_SearchTitle->clear();
+        page().LaE_DB_MoviesEdit_SearchTitle->setText("Tagged");
+        idle();
+        ASSERT_EQ(resultTitles(), QStringList{"Tagged Movie"});
+        select(0);
+        ASSERT_EQ(page().ShownRecord(), QString::number(tagged));
+        page().LaE_DB_Main_TopInfo_Notes->setText("EDITED NOTES");
+        {
+            TStall stall(pid_t(db->server.pid()));
+            change();
+            ASSERT_TRUE(page().Busy());
+            dialogs.answers = {mrOk};
+            page().CommitUploadEdit();
+        }
+        idle();
+        EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(value("SELECT GROUP_CONCAT(CONCAT(m_title,'|',m_notes) ORDER BY m_title SEPARATOR ';') FROM movies")
+                      .toString(),
+                  "A_B Test|old notes;Plain Movie|old notes;Tagged Movie|EDITED NOTES");
+        EXPECT_EQ(value("SELECT GROUP_CONCAT(l_mid) FROM logs WHERE l_action='edit'").toInt(), tagged);
+        page().Logout();
+        idle();
+    }
+}
+
+// alice searches "Bob" on the search page while the server stands still and opens the edit page
+// before the answer: the answer fills neither list, the edit list holds her own records only, and
+// nothing of the other user's record can be edited.
+TEST_F(ChapterDBPageTest, ASearchAnswerFillsOnlyThePageThatAskedForIt)
+{
+    const int bobs = addMovie(kNewbie.id, "Bob Movie");
+    addMovie(kAlice.id, "Alice Movie");
+    ASSERT_TRUE(logIn(kAlice));
+    {
+        TStall stall(pid_t(db->server.pid()));
+        page().LaE_DB_Main_TopSearch_Title->setText("Bob");
+        QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+        ASSERT_TRUE(page().Busy());
+        page().StartEdit();
+        ASSERT_EQ(page().DBTask(), dbtEdit);
+    }
+    idle();
+    EXPECT_EQ(resultTitles(), QStringList());
+    dialogs.answers = {mrOk};
+    page().LaE_DB_Main_TopInfo_Notes->setText("alice was here");
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(178));
+    page().SearchAll();
+    idle();
+    EXPECT_EQ(resultTitles(), QStringList{"Alice Movie"});
+    EXPECT_EQ(value(QString("SELECT CONCAT(m_uid,'|',m_notes) FROM movies WHERE m_id=%1").arg(bobs).toLatin1()).toString(),
+              QString("%1|old notes").arg(kNewbie.id));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM logs WHERE l_action='edit'").toInt(), 0);
+}
+
+// Notes of 40,003 characters (the column takes 65,535 bytes): the form holds them whole, an edit
+// of the title alone writes the title alone (also the disc code and the empty language the form
+// cannot show stay) and an upload stores the notes whole; notes pasted over the column's size (in
+// characters, or in bytes of UTF-8) are refused in words before anything is sent.
+TEST_F(ChapterDBPageTest, NotesAreNeverCutAndTooLongOnesAreRefusedInWords)
+{
+    const QString longNotes(40003, QLatin1Char('n'));
+    const int id = addMovie(kAlice.id, "Long Notes");
+    admin("UPDATE movies SET m_notes=?, m_disc=9, m_langietf='' WHERE m_id=?", {longNotes, id});
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    ASSERT_TRUE(logIn(kAlice));
+    const auto stored = [&](int record) {
+        return value(QString("SELECT CONCAT_WS('|',m_title,CHAR_LENGTH(m_notes),m_disc,m_langietf) FROM movies WHERE m_id=%1")
+                         .arg(record)
+                         .toLatin1())
+            .toString();
+    };
+    const QString refused = LangComponentText(605) + ": "
+                            + OwnText("longer than the database takes (at most %1 %2).").arg(65535).arg(OwnText("bytes"));
+    const struct
+    {
+        const char *what;
+        QString title;
+        QString notes; // null: as shown
+        const char *stored;
+    } rows[] = {
+        {"the title alone changed", "Long Notes Edited", QString(), "Long Notes Edited|40003|9|"},
+        {"70,000 characters pasted", "Long Notes Edited", QString(70000, QLatin1Char('x')), "Long Notes Edited|40003|9|"},
+        {"40,000 two-byte characters pasted", "Long Notes Edited", QString(40000, QChar(0xE4)),
+         "Long Notes Edited|40003|9|"},
+    };
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    select(0);
+    ASSERT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), longNotes);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        page().LaE_DB_Main_TopInfo_Notes->setText(longNotes);
+        page().LaE_DB_Main_TopInfo_Title->setText(row.title);
+        if (!row.notes.isNull()) {
+            page().LaE_DB_Main_TopInfo_Notes->setText(row.notes);
+            EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), row.notes);
+        }
+        dialogs.answers = {mrOk};
+        SetStatusText(StatusColorDefault, QString());
+        page().CommitUploadEdit();
+        idle();
+        EXPECT_EQ(StatusText(), row.notes.isNull() ? LangDialogText(179) : refused);
+        EXPECT_EQ(stored(id), row.stored);
+    }
+    // Only the title went to the server.
+    EXPECT_EQ(value("SELECT GROUP_CONCAT(l_log) FROM logs WHERE l_action='edit'").toString(), "");
+
+    page().StartUpload();
+    page().LaE_DB_Main_TopInfo_Title->setText("Uploaded Notes");
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+    page().LaE_DB_Main_TopInfo_Notes->setText(longNotes);
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(175));
+    EXPECT_EQ(value("SELECT CHAR_LENGTH(m_notes) FROM movies WHERE m_title='Uploaded Notes'").toInt(), 40003);
+}
+
+// Cancel while an upload, an edit or an account's new password waits for the server: while the
+// commit was not sent nothing is stored and the word says so; once it was (its answer held by a
+// proxy), the server stores it and the word says that whether it did is not known. An edit that
+// waits behind another request is dropped unsent, and said so.
+TEST_F(ChapterDBPageTest, ACancelSaysWhetherTheWriteWasStored)
+{
+    testsupport::HoldingProxy proxy(quint16(db->server.port()));
+    SetChapterDBServerPort(proxy.port());
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    const int edited = addMovie(kAlice.id, "Held Edit");
+    const struct
+    {
+        const char *what;
+        TDbWrite write;
+        std::function<void()> start;
+        const char *stored; // the server's row once stored
+        const char *sql;
+    } writes[] = {
+        {"upload", dwUpload,
+         [&] {
+             page().StartUpload();
+             page().LaE_DB_Main_TopInfo_Title->setText("Held Upload");
+             page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+             dialogs.answers = {mrOk};
+             page().CommitUploadEdit();
+         },
+         "1", "SELECT COUNT(*) FROM movies WHERE m_title='Held Upload'"},
+        {"edit", dwEdit,
+         [&] {
+             page().StartEdit();
+             page().SearchAll();
+             idle();
+             select(0);
+             page().LaE_DB_Main_TopInfo_Notes->setText("held notes");
+             dialogs.answers = {mrOk};
+             page().CommitUploadEdit();
+         },
+         "held notes", "SELECT m_notes FROM movies WHERE m_title='Held Edit'"},
+        {"account", dwAccount,
+         [&] {
+             page().StartEditAccount();
+             page().LaE_DB_Acc_Pass->setText("held-pw");
+             page().LaE_DB_Acc_PassRepeat->setText("held-pw");
+             page().SaveAccount();
+         },
+         "1", "SELECT u_pass=MD5('held-pw') FROM users WHERE u_id=4"},
+    };
+    for (const auto &w : writes) {
+        for (const bool commitSent : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) + (commitSent ? ", commit sent" : ", before the commit"));
+            const QString before = value(w.sql).toString();
+            ASSERT_TRUE(logIn(kAlice));
+            proxy.HoldAnswerTo(commitSent ? "COMMIT" : "INSERT INTO logs");
+            w.start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.Holding(); }, 30000));
+            ASSERT_TRUE(page().Busy());
+            dialogs.shown.clear();
+            page().CancelRequest();
+            EXPECT_EQ(StatusText(), CancelledRequestText(w.write, commitSent));
+            // Not known: a box says it as well.
+            EXPECT_EQ(dialogs.shown.size(), commitSent ? 1 : 0);
+            if (commitSent)
+                EXPECT_TRUE(dialogs.shown.value(0).endsWith(CancelledRequestText(w.write, true)));
+            const QString stored = QString::fromLatin1(w.stored);
+            if (commitSent)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return value(w.sql).toString() == stored; }, 30000)) << value(w.sql).toString().toStdString();
+            else
+                EXPECT_EQ(value(w.sql).toString(), before);
+            proxy.Release();
+            page().ExitAccount();
+            page().Logout();
+            idle();
+            // Each row from the state before it.
+            admin("DELETE FROM movies WHERE m_title='Held Upload'");
+            admin("UPDATE movies SET m_notes='old notes' WHERE m_id=?", {edited});
+            admin("UPDATE users SET u_pass=MD5('alice-pw') WHERE u_id=4");
+        }
+    }
+    // An edit that waits behind a search whose answer is held: dropped unsent, and said so.
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    select(0);
+    page().LaE_DB_Main_TopInfo_Notes->setText("waiting notes");
+    proxy.HoldAnswerTo("SELECT M.m_id");
+    page().SearchAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.Holding(); }, 30000));
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    page().CancelRequest();
+    EXPECT_EQ(StatusText(), CancelledRequestText(dwEdit, false));
+    proxy.Release();
+    idle();
+    EXPECT_EQ(value("SELECT m_notes FROM movies WHERE m_title='Held Edit'").toString(), "old notes");
+}
+
+// What the record actions say where they used to say nothing or a false success: the names of a
+// record whose chapters the reader refuses, tags of a record without, the same search again (the
+// shown record stays marked and acts), a download whose count the server did not take (it went
+// away), an account whose password repetition came without the password (in its own test).
+TEST_F(ChapterDBPageTest, RecordActionsSayWhatHappened)
+{
+    testsupport::HoldingProxy proxy(quint16(db->server.port()));
+    SetChapterDBServerPort(proxy.port());
+    const int refused = addMovie(kAlice.id, "Cut Short", QString(), "25", 0,
+                                 TChapterDataBase::PackBlob("<?xml version=\"1.0\"?><Chapters><EditionEntry>"));
+    const int plain = addMovie(kAlice.id, "No Tags", QString(), "25", 0, TChapterDataBase::PackBlob(kChapters));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kOtherChapters, error));
+    const QStringList mine = chapterNames(*mk->tabs[0]);
+    ASSERT_TRUE(logIn(kAlice));
+    page().FillTabLists();
+    page().CoB_DB_Main_Chaps_LoadTabs->setCurrentIndex(0);
+    ChapterDBPageSettings().AutoSelTabs_Chaps = false;
+    ChapterDBPageSettings().AutoSelTabs_Names = false;
+    const auto downloads = [&](int id) {
+        return value(QString("SELECT m_downloads FROM movies WHERE m_id=%1").arg(id).toLatin1()).toInt();
+    };
+    searchFor("%");
+    ASSERT_EQ(resultTitles(), (QStringList{"Cut Short", "No Tags"}));
+
+    // The refused chapters: said when shown, and by "Use chapter names only", which takes nothing.
+    dialogs.shown.clear();
+    select(0);
+    EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('|').toStdString();
+    SetStatusText(StatusColorDefault, QString());
+    page().TransferChapterNames();
+    idle();
+    EXPECT_EQ(StatusText(), OwnText("The chapters of the record \"%1\" cannot be read: nothing was taken from it.").arg("Cut Short"));
+    EXPECT_EQ(chapterNames(*mk->tabs[0]), mine);
+    EXPECT_EQ(downloads(refused), 0);
+
+    // No tags: said.
+    select(1);
+    SetStatusText(StatusColorDefault, QString());
+    page().DownloadTags();
+    EXPECT_EQ(StatusText(), OwnText("The record \"%1\" has no tags.").arg("No Tags"));
+    EXPECT_TRUE(tags->tabs.empty());
+
+    // The same search again (the record renamed on the server meanwhile): the record stays marked
+    // and shown as the new list has it, and the download takes it.
+    admin("UPDATE movies SET m_title='No Tags Renamed' WHERE m_id=?", {plain});
+    searchFor("%");
+    EXPECT_EQ(page().SelectedRecord(), 1);
+    EXPECT_EQ(page().VST_DB_Main_Movies->currentIndex().row(), 1);
+    EXPECT_EQ(page().ShownRecord(), QString::number(plain));
+    EXPECT_GT(page().ChapsModel().rowCount(), 0);
+    page().DownloadChapters();
+    idle();
+    ASSERT_EQ(mk->tabs.size(), 2u);
+    EXPECT_EQ(mk->captions.value(1), "No Tags Renamed");
+    EXPECT_EQ(StatusText(), LangDialogText(167));
+    EXPECT_EQ(downloads(plain), 1);
+
+    // The server gone: the download is made, and its count that did not come about is said.
+    proxy.Cut();
+    page().DownloadChapters();
+    idle();
+    EXPECT_EQ(mk->tabs.size(), 3u);
+    EXPECT_TRUE(StatusText().startsWith(OwnText("The download was made, but the chapter database server did not count it: %1").arg("")))
+        << StatusText().toStdString();
+    EXPECT_EQ(downloads(plain), 1);
+}
+
+// A record whose chapters were cut in half on the server: choosing it names the record and says
+// the cause in the user's language; its owner's edit with chapters from a tab replaces them
+// without needing the broken ones. Damaged tags leave the chapters to be taken.
+TEST_F(ChapterDBPageTest, ADamagedRecordIsNamedAndCanBeMendedByItsOwner)
+{
+    const QByteArray whole = TChapterDataBase::PackBlob(kChapters).toByteArray();
+    const int cut = addMovie(kAlice.id, "Broken Movie", QString(), "25", 0, whole.left(whole.size() / 2));
+    const int badTags = addMovie(kAlice.id, "Broken Tags", QString(), "25", 0, whole, QByteArray::fromHex("789c0102030405"));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kOtherChapters, error));
+    ASSERT_TRUE(logIn(kAlice));
+    const QString broken = OwnText("The chapters of the record \"%1\" (ID %2) cannot be read: %3.")
+                               .arg("Broken Movie", QString::number(cut), OwnText("the stored data end before they are whole"));
+    searchFor("Broken");
+    ASSERT_EQ(resultTitles(), (QStringList{"Broken Movie", "Broken Tags"}));
+    dialogs.shown.clear();
+    select(0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].endsWith(broken)) << dialogs.shown[0].toStdString();
+    EXPECT_FALSE(dialogs.shown[0].contains("TMemoryDataPacker"));
+    SetStatusText(StatusColorDefault, QString());
+    page().DownloadChapters();
+    EXPECT_EQ(StatusText(), OwnText("The chapters of the record \"%1\" cannot be read: nothing was taken from it.").arg("Broken Movie"));
+
+    dialogs.shown.clear();
+    select(1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].endsWith(OwnText("The tags of the record \"%1\" (ID %2) cannot be read: %3.")
+                                              .arg("Broken Tags", QString::number(badTags), OwnText("the stored data are corrupt"))))
+        << dialogs.shown[0].toStdString();
+    EXPECT_GT(page().ChapsModel().rowCount(), 0);
+
+    // The owner mends it: the edit's chapters from the tab, the question answered, no other word.
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    dialogs.shown.clear();
+    select(int(resultTitles().indexOf("Broken Movie")));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].endsWith(broken + "\n\n" + OwnText("An edit with chapters from a tab replaces them.")))
+        << dialogs.shown[0].toStdString();
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "Broken Movie");
+    page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(1);
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(179));
+    EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('|').toStdString(); // the question alone
+    // The server holds the tab's chapters now.
+    TChapterDataBase reader;
+    TMovieBlobs blobs;
+    ASSERT_TRUE(reader.ConnectDataBase(dbhBuiltInServer, QString()));
+    ASSERT_TRUE(reader.LoadMovieBlobs(QString::number(cut), blobs)) << reader.ErrorText.toStdString();
+    EXPECT_TRUE(blobs.ChapsDamage.isEmpty());
+    TMkChapters mended;
+    ASSERT_TRUE(LoadChaptersXmlText(mended, blobs.Chaps, error)) << error.toStdString();
+    EXPECT_EQ(chapterNames(mended), (QStringList{"Vault", "Escape", "Harbour"}));
+}
+
+// The remembered log-in password while the secret service answers late, one row each: the answer
+// to an older "remember" keeps the password remembered later in the run; the service's stored
+// older password does not win over a newer one of the run; "has not answered yet" is not said of a
+// service that answered; a password the service delivers late leaves what the user has typed
+// into the password field meanwhile.
+TEST_F(ChapterDBPageTest, TheSecretServicesLateAnswersLeaveTheNewerPassword)
+{
+    const QString notYet = OwnText(
+        "The secret service has not answered yet: the password is remembered for this run only until it takes it.");
+    SetSecretServicePatience(50);
+    const std::pair<const char *, std::function<void(MemorySecrets &)>> rows[] = {
+        {"a late answer to an older remember",
+         [&](MemorySecrets &store) {
+             RememberDBUserPassword("older");
+             RememberDBUserPassword("newer");
+             store.AnswerFirst();
+             store.hold = false; // the service has "older" only
+             QString got;
+             AskRememberedDBUserPassword(nullptr, [&got](const QString &p) { got = p; });
+             EXPECT_EQ(got, "newer");
+         }},
+        {"the stored older password",
+         [&](MemorySecrets &store) {
+             store.secrets.insert("Chapter_Database.User_Pass", "older");
+             QString got = "none yet";
+             AskRememberedDBUserPassword(nullptr, [&got](const QString &p) { got = p; });
+             RememberDBUserPassword("newer");
+             store.AnswerFirst(); // the read: the service's "older"
+             EXPECT_EQ(got, "newer");
+         }},
+        {"an answer before the patience ran out",
+         [&](MemorySecrets &store) {
+             page().ShowDataBasePage();
+             typeLogin(kAlice);
+             if (!page().ChB_DB_Login_Remember->isChecked())
+                 page().ChB_DB_Login_Remember->click();
+             QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+             idle();
+             ASSERT_TRUE(page().LoggedIn());
+             store.AnswerHeld();
+             EXPECT_EQ(store.secrets.value("Chapter_Database.User_Pass"), kAlice.password);
+             // A timer of the same length started now fires after the page's.
+             bool over = false;
+             QTimer::singleShot(SecretServicePatience(), [&over] { over = true; });
+             ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 30000));
+             EXPECT_NE(StatusText(), notYet);
+             page().Logout();
+             idle();
+         }},
+        {"a password typed while the service is asked",
+         [&](MemorySecrets &store) {
+             store.secrets.insert("Chapter_Database.User_Pass", kAlice.password);
+             ChapterDBPageSettings().RememberUserData = true;
+             ChapterDBPageSettings().UserName = kAlice.name;
+             page().ShowDataBasePage();
+             ASSERT_FALSE(store.held.isEmpty());
+             page().LaE_DB_Login_UserPass->setText("typed");
+             store.AnswerHeld();
+             EXPECT_EQ(page().LaE_DB_Login_UserPass->text(), "typed");
+             EXPECT_EQ(page().Password(), "typed");
+         }},
+    };
+    for (const auto &[what, row] : rows) {
+        SCOPED_TRACE(what);
+        auto owned = std::make_unique<MemorySecrets>();
+        MemorySecrets *store = owned.get();
+        store->hold = true;
+        SetSecretStore(std::move(owned));
+        ForgetDBUserPassword();
+        store->held.clear();
+        ChapterDBPageSettings() = TChapterDBPageSettings();
+        row(*store);
+        ForgetDBUserPassword();
+    }
+    SetSecretServicePatience(3000);
+    SetSecretStore(nullptr);
+}
+
+// The window's dump for the tests writes a password field as it shows, masked.
+TEST_F(ChapterDBPageTest, TheGeometryDumpMasksPasswords)
+{
+    QLineEdit field;
+    field.setObjectName("PasswordField");
+    field.setEchoMode(QLineEdit::Password);
+    field.setText(kAlice.password);
+    field.show();
+    QString shown;
+    bool masked = false;
+    for (const QJsonValue w : GeometryDumpOf(&field).value("widgets").toArray())
+        if (w.toObject().value("name").toString() == "PasswordField") {
+            shown = w.toObject().value("text").toString();
+            masked = w.toObject().value("masked").toBool();
+        }
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(shown, field.displayText());
+    EXPECT_FALSE(shown.contains(kAlice.password));
+    EXPECT_EQ(shown.size(), QString(kAlice.password).size());
 }

@@ -168,7 +168,7 @@ protected:
     bool saveInto(TMkChapters *chapters, const QString &file, bool keepXml)
     {
         std::optional<bool> saved;
-        editor->SaveChaptersIntoMatroska(chapters, file, keepXml, [&saved](bool ok) { saved = ok; });
+        editor->SaveChaptersIntoMatroska(chapters, file, keepXml, TSaveOver(), [&saved](bool ok) { saved = ok; });
         EXPECT_TRUE(testsupport::waitForToolRuns());
         return saved.value_or(false);
     }

@@ -211,7 +211,7 @@ TEST(MkvMergeAside, OptionsCopyAndFilesAllowedToBeReplaced)
             allowed.insert(part, *FileIdentityOf(part));
         TMkvMergeAside aside(out);
         ASSERT_TRUE(aside.Prepare()) << aside.Why().toStdString();
-        aside.Allow(allowed);
+        ASSERT_TRUE(aside.Allow(allowed));
         // mkvmerge would number the folder's "%d" instead of the name's.
         EXPECT_FALSE(QFileInfo(aside.Output()).path().contains('%')) << aside.Output().toStdString();
         const QString copy = aside.WriteOptions(options);
@@ -230,8 +230,19 @@ TEST(MkvMergeAside, OptionsCopyAndFilesAllowedToBeReplaced)
         // The copy of the options never takes a name.
         EXPECT_EQ(Listing(folder), QStringList({"Film 01.mkv", "none.json", "options.json"}));
     }
+    // A part allowed to be replaced that is a link: the run is not to start, and says why.
+    const QString part = folder + QStringLiteral("/Film 01.mkv");
+    ASSERT_TRUE(QFile::remove(part));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/none.json"), part));
+    TMkvMergeAside aside(out);
+    ASSERT_TRUE(aside.Prepare()) << aside.Why().toStdString();
+    EXPECT_FALSE(aside.Allow({{part, *FileIdentityOf(part)}}));
+    EXPECT_EQ(aside.Why(), Own("\"%1\" is a symbolic link where the run would write one of its files; nothing was written. Remove the link or choose another name.").arg(part));
 }
 
+// A split into numbered files, and the same split again over its own earlier parts (also for a
+// name with more dots than the extension's). A part's name that is a symbolic link stops the run
+// before it starts, naming the link: the parts are never left half old, half new.
 TEST(MkvMergeAside, RealSplitIntoNumberedFiles)
 {
     REQUIRE_TOOL("mkvmerge");
@@ -240,18 +251,39 @@ TEST(MkvMergeAside, RealSplitIntoNumberedFiles)
         GTEST_SKIP() << "needs ffmpeg to make the test media";
     SetMTXPath(QString());
     SetMTXPath(QFileInfo(testsupport::findTool(QStringLiteral("mkvmerge"))).path());
-    const QString folder = testsupport::makeTempDir(QStringLiteral("aside-split"));
-    const QString out = folder + QStringLiteral("/Cut.mkv");
-    const QString options = OptionsFile(folder, out, {"--split", "parts:00:00:00-00:00:00.5,00:00:00.5-00:00:01", media});
-    TMTX mtx;
-    const int code = mtx.MuxAside(options);
-    ASSERT_TRUE(code == 0 || code == 1) << mtx.ErrorText.toStdString();
-    EXPECT_EQ(mtx.MuxNamed, QStringList({folder + "/Cut-001.mkv", folder + "/Cut-002.mkv"}));
-    EXPECT_EQ(Listing(folder), QStringList({"Cut-001.mkv", "Cut-002.mkv", "options.json"}));
-    for (const QString &f : mtx.MuxNamed) {
-        QByteArray json;
-        ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), f}, &json), 0);
-        EXPECT_TRUE(nlohmann::json::parse(json.toStdString())["container"]["recognized"].get<bool>());
+    for (const QString &base : {QStringLiteral("Cut"), QStringLiteral("Film.Final")}) {
+        SCOPED_TRACE(base.toStdString());
+        const QString folder = testsupport::makeTempDir(QStringLiteral("aside-split"));
+        const QString out = folder + "/" + base + ".mkv";
+        const QString one = folder + "/" + base + "-001.mkv", two = folder + "/" + base + "-002.mkv";
+        const QString options = OptionsFile(folder, out, {"--split", "parts:00:00:00-00:00:00.5,00:00:00.5-00:00:01", media});
+        for (const char *run : {"first run", "again over its parts"}) {
+            SCOPED_TRACE(run);
+            TMTX mtx;
+            const int code = mtx.MuxAside(options);
+            ASSERT_TRUE(code == 0 || code == 1) << mtx.ErrorText.toStdString();
+            EXPECT_EQ(mtx.MuxNamed, QStringList({one, two}));
+            EXPECT_EQ(Listing(folder), QStringList({base + "-001.mkv", base + "-002.mkv", "options.json"}));
+            for (const QString &f : mtx.MuxNamed) {
+                QByteArray json;
+                ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), f}, &json), 0);
+                EXPECT_TRUE(nlohmann::json::parse(json.toStdString())["container"]["recognized"].get<bool>());
+            }
+        }
+        // The second part's name a link to a file elsewhere: nothing runs, nothing changes.
+        const QString elsewhere = testsupport::makeTempDir(QStringLiteral("aside-link")) + "/kept.mkv";
+        ASSERT_TRUE(writeFile(elsewhere, "the link's file"));
+        ASSERT_TRUE(QFile::remove(two));
+        ASSERT_TRUE(QFile::link(elsewhere, two));
+        const QByteArray first = readFile(one);
+        TMTX mtx;
+        EXPECT_EQ(mtx.MuxAside(options), -1);
+        EXPECT_TRUE(mtx.ErrorText.contains(Own("\"%1\" is a symbolic link where the run would write one of its files; nothing was written. Remove the link or choose another name.").arg(two)))
+            << mtx.ErrorText.toStdString();
+        EXPECT_EQ(readFile(one), first);
+        EXPECT_TRUE(QFileInfo(two).isSymLink());
+        EXPECT_EQ(readFile(elsewhere), QByteArray("the link's file"));
+        EXPECT_EQ(Listing(folder), QStringList({base + "-001.mkv", base + "-002.mkv", "options.json"}));
     }
     SetMTXPath(DefaultMTXFolder);
 }
