@@ -17,6 +17,7 @@
 #include "model/OwningList.h"
 #include "sources/tools/MKVToolNix.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -231,6 +232,9 @@ private:
     bool ConfirmReplaceOf(const QStringList &files);
     // A file a save wrote whole: the page's own as it is now.
     void NoteWritten(const QString &path);
+    // What a write of one of the files ConfirmReplaceOf was given may replace: the file as the
+    // question (or the silent check of the page's own) saw it; not given for another file.
+    TSaveOver AskedAs(const QString &path) const;
     bool ApplyMenuConfig(const QByteArray &json, bool fromConfigFile);
     bool FindConfigAttachment(const QString &mkvPath, QByteArray *data, quint64 *uid, QString &error);
     // Whether the Matroska file carries an attachment of that file name.
@@ -242,4 +246,6 @@ private:
     // Existing files the user allowed to be replaced that no save has written yet, as they were
     // when allowed: one changed since is asked about again.
     TOwnFiles m_replaceAllowed;
+    // The files of the last ConfirmReplaceOf as it saw them, until written.
+    QHash<QString, TSaveOver> m_askedAs;
 };
