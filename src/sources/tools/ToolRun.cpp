@@ -1,6 +1,7 @@
 #include "ToolRun.h"
 
 #include "MKVToolNix.h"
+#include "base/FileCommit.h"
 #include "base/Texts.h"
 #include "base/WorkerThread.h"
 #include "sources/TabStamp.h"
@@ -19,6 +20,12 @@ public:
 protected:
     void Work() override
     {
+        // The files the work wrote are told once what follows it has run (finish).
+        struct TKeep
+        {
+            explicit TKeep(QStringList &told) { KeepFileWrittenTells(&told); }
+            ~TKeep() { KeepFileWrittenTells(nullptr); }
+        } keep(m_run.m_told);
         TToolRunControl control(*this, m_run);
         m_work(control);
         // What the work held goes here, before the end is handed over: a runner the window no
@@ -118,6 +125,8 @@ void TToolRun::finish(bool runThen)
     if (runThen && then && (!m_hasOwner || m_owner))
         then(end);
     then = nullptr;
+    for (const QString &file : std::as_const(m_told))
+        TellFileWritten(file);
     emit runs.RunsChanged();
     emit Finished();
     deleteLater();

@@ -70,6 +70,7 @@ using TToolRunThen = std::function<void(const TToolRunEnd &end)>;
 // One run. Lives on the window's thread from Start until what follows it has run.
 class TToolRun : public QObject
 {
+    friend class TToolRunWorker;
     Q_OBJECT
 public:
     // What runs now and on which file (a run over several files moves on).
@@ -108,6 +109,9 @@ private:
     bool m_timedOut = false;
     bool m_done = false;
     TToolRunEnd m_end;
+    // What the work wrote (TellFileWritten), told after what follows it: written by the worker,
+    // read here once it has ended.
+    QStringList m_told;
 };
 
 // The runs going on. One object for the program, on the window's thread.

@@ -25,6 +25,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
+#include "shell/OpenFiles.h"
 #include "shell/StatusBar.h"
 #include "shell/UnsavedTabs.h"
 #include "shell/ui/MainWindow.h"
@@ -155,6 +156,26 @@ bool runRowShown(TFrm_mrv &w)
     return row && row->isVisible();
 }
 
+// Every text the status line shows, handed on to the window's own line.
+struct TStatusSeen : IStatusBar
+{
+    IStatusBar *Window = StatusBar();
+    QStringList Shown;
+    TStatusSeen() { SetStatusBar(this); }
+    ~TStatusSeen() override { SetStatusBar(Window); }
+    void ShowStatus(const QString &text) override
+    {
+        Shown << text;
+        if (Window)
+            Window->ShowStatus(text);
+    }
+    void Beep() override
+    {
+        if (Window)
+            Window->Beep();
+    }
+};
+
 // One kind of place that runs a tool for the window.
 struct TToolSiteCase
 {
@@ -190,6 +211,7 @@ TEST(ToolRunWindow, WhileEachKindOfToolRunsTheWindowAnswersAndTheResultIsTheTool
         const QString mtx = MTXFolder();
         const TToolKeyTab keys = openToolKeyTab(dir);
         ASSERT_NE(keys.Tab, nullptr);
+        TStatusSeen seen;
 
         const QList<TToolSiteCase> cases = {
             {"chapters saved into the file", "mkvpropedit",
@@ -284,6 +306,7 @@ TEST(ToolRunWindow, WhileEachKindOfToolRunsTheWindowAnswersAndTheResultIsTheTool
             ASSERT_TRUE(gated.Installed());
             SetMTXPath(gated.Folder());
 
+            seen.Shown.clear();
             c.Start(file);
             ASSERT_TRUE(turnUntil([&] { return gated.Started(QString::fromLatin1(c.Tool)); }));
             // The window answers while the tool waits: a key takes effect at once, the status bar
@@ -305,6 +328,10 @@ TEST(ToolRunWindow, WhileEachKindOfToolRunsTheWindowAnswersAndTheResultIsTheTool
             SetMTXPath(QString());
             SetMTXPath(mtx);
             c.Check(file);
+            // The tab that wrote the file has taken it up before the record hears of the write:
+            // never, not even for a moment, "shown as it was".
+            for (const QString &text : std::as_const(seen.Shown))
+                EXPECT_FALSE(text.contains(ShownAsItWasText(file))) << text.toStdString();
         }
         SetFileDialogRunner(windowFiles);
         SetDialogs(windowDialogs);
