@@ -53,6 +53,18 @@ protected:
         return paths;
     }
 
+    // Two episodes, the first with chapters, for a main play file "Menu" with an edition a file.
+    QStringList MenuEpisodes()
+    {
+        const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
+        TLinkingSettings s;
+        s.MainMkFile_NameOption = mnoFix;
+        s.MainMkFile_Name = QStringLiteral("Menu");
+        s.SimpleChapOption = scoEditions;
+        SetLinkingSettings(s);
+        return eps;
+    }
+
     static json Identify(const QString &file) { return json::parse(linkmedia::IdentifyJson(file).toStdString()); }
     static std::string Prop(const json &j, const char *key)
     {
@@ -534,12 +546,7 @@ TEST_F(LinkingPeers, SaveReplacesTheUsersFilesBesideTheMainFileOnlyWhenAsked)
 TEST_F(LinkingPeers, AFileSavedByAnotherProgramWhileTheQuestionShowsIsKept)
 {
     REQUIRE_TOOL("mkvpropedit");
-    const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
-    TLinkingSettings s;
-    s.MainMkFile_NameOption = mnoFix;
-    s.MainMkFile_Name = QStringLiteral("Menu");
-    s.SimpleChapOption = scoEditions;
-    SetLinkingSettings(s);
+    const QStringList eps = MenuEpisodes();
     for (const char *name : {"_chapters.xml", ".mmmcfg"}) {
         SCOPED_TRACE(name);
         const QString users = m_dir + "/Menu" + name;
@@ -578,12 +585,7 @@ TEST_F(LinkingPeers, AFileSavedByAnotherProgramWhileTheQuestionShowsIsKept)
 TEST_F(LinkingPeers, MainFileOnlySavedIntoStaysTheUsers)
 {
     REQUIRE_TOOL("mkvpropedit");
-    const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
-    TLinkingSettings s;
-    s.MainMkFile_NameOption = mnoFix;
-    s.MainMkFile_Name = QStringLiteral("Menu");
-    s.SimpleChapOption = scoEditions;
-    SetLinkingSettings(s);
+    const QStringList eps = MenuEpisodes();
     const QString main = m_dir + "/Menu.mkv";
     {
         TMatroskaLinking earlier(mltMediumMenu);
