@@ -10,8 +10,9 @@
 // byte characters half the limit and one, read), a UTF-16 document hidden behind UTF-16 with
 // an element of 50,000 attributes, refused for its U+0000; and elements in bulk where mkvmerge
 // refuses them (unknown ones beneath Chapters) or takes them (empty editions); millions of padding
-// elements in a Chapters root without an edition (no chapters file: no document built to tell),
-// and in a tags file whose end tag is wrong (said by the stream, no document built to say it).
+// elements in a Chapters root without an edition and in an edition without a chapter (said by
+// the quick pass alone), and in a tags file whose end tag is wrong (said by the stream, no
+// document built to say it), with mkvmerge's CPU time beside them.
 #include "BenchChild.h"
 #include "BenchSmoke.h"
 #include "base/XmlGuard.h"
@@ -33,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 
@@ -59,6 +61,7 @@ enum TForm
     kEmptyEditions,
     kPaddingNoEdition,
     kTagsPaddingBroken,
+    kPaddingNoChapter,
 };
 
 QTemporaryDir *g_dir = nullptr;
@@ -156,6 +159,8 @@ QByteArray Make(TForm form, qint64 n)
         return head + "<Chapters>" + QByteArray("<EditionEntry/>").repeated(n) + "</Chapters>\n";
     case kPaddingNoEdition:
         return head + "<Chapters>" + QByteArray("<EBMLVoid/>").repeated(n) + "</Chapters>\n";
+    case kPaddingNoChapter:
+        return head + "<Chapters><EditionEntry>" + QByteArray("<EBMLVoid/>").repeated(n) + "</EditionEntry></Chapters>\n";
     case kTagsPaddingBroken:
         return head + "<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets><Simple><Name>A</Name>"
                       "<String>b</String></Simple>" + QByteArray("<EBMLVoid/>").repeated(n) + "</Tag></Tagz>\n";
@@ -184,6 +189,7 @@ bool Refused(TForm form, qint64 n)
     case kUnknownElements:
     case kEmptyEditions: // mkvmerge refuses an edition without chapters
     case kPaddingNoEdition:
+    case kPaddingNoChapter:
     case kTagsPaddingBroken: return true;
     default: return false;
     }
@@ -235,6 +241,8 @@ void BM_Route(benchmark::State &state)
     const bool refused = Refused(form, state.range(1));
     for (auto _ : state) {
         const QString error = ReadByRoute(form, path);
+        if (qEnvironmentVariableIsSet("MORVANE_BENCH_SHOW"))
+            std::fprintf(stderr, "%s\n", qPrintable(error.left(300)));
         if (error.isEmpty() == refused) {
             state.SkipWithError(refused ? "not refused" : error.toStdString().c_str());
             break;
@@ -248,13 +256,21 @@ void BM_Route(benchmark::State &state)
 void BM_RouteInChild(benchmark::State &state)
 {
     const auto form = TForm(state.range(0));
-    benchchild::Measure(state, "route", {QString::number(form), FileOf(state)});
+    benchchild::Measure(state, "route", {QString::number(form), FileOf(state), QString::number(state.range(1))});
     state.counters["bytes"] = double(QFile(FileOf(state)).size());
 }
 
+qint64 ChildrenCpuNs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000LL
+        + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000LL;
+}
+
 // mkvmerge on the same file: the chapters alone, the tags as global tags of a second of video.
-// It refuses some of them (exit code 2); any end of its own counts. Its most memory in
-// "peak_rss_mb" where GNU time is installed.
+// It refuses some of them (exit code 2); any end of its own counts. Its CPU time (user and
+// system) in "cpu_ms", its most memory in "peak_rss_mb" where GNU time is installed.
 void BM_Mkvmerge(benchmark::State &state)
 {
     const auto form = TForm(state.range(0));
@@ -268,7 +284,9 @@ void BM_Mkvmerge(benchmark::State &state)
         args = QStringList{"-f", "%M", "-o", peakFile, program} + args;
         program = time;
     }
+    double cpuMs = 0;
     for (auto _ : state) {
+        const qint64 cpu = ChildrenCpuNs();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(program, args);
@@ -276,10 +294,13 @@ void BM_Mkvmerge(benchmark::State &state)
             state.SkipWithError("mkvmerge did not end");
             break;
         }
+        cpuMs += double(ChildrenCpuNs() - cpu) / 1e6;
         state.counters["exit_code"] = p.exitCode();
         if (QFile f(peakFile); program == time && f.open(QIODevice::ReadOnly))
             state.counters["peak_rss_mb"] = f.readAll().trimmed().split('\n').last().toDouble() / 1024;
     }
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = cpuMs / double(state.iterations());
     state.counters["bytes"] = double(QFile(path).size());
 }
 
@@ -306,12 +327,18 @@ void Rows(benchmark::internal::Benchmark *b)
     b->Args({kEmptyEditions, benchsmoke::Size(100000)});
     b->Args({kPaddingNoEdition, benchsmoke::Size(4000000)});
     b->Args({kTagsPaddingBroken, benchsmoke::Size(4000000)});
+    b->Args({kTagsPaddingBroken, benchsmoke::Size(7900000)});
+    b->Args({kPaddingNoChapter, benchsmoke::Size(4000000)});
 }
 
 void MemoryRows(benchmark::internal::Benchmark *b)
 {
     b->Args({kLatin1, benchsmoke::Size(50000, 100)});
     b->Args({kUtf8, benchsmoke::Size(50000, 100)});
+    b->Args({kPaddingNoEdition, benchsmoke::Size(4000000)});
+    b->Args({kPaddingNoChapter, benchsmoke::Size(4000000)});
+    b->Args({kTagsPaddingBroken, benchsmoke::Size(4000000)});
+    b->Args({kTagsPaddingBroken, benchsmoke::Size(7900000)});
 }
 
 } // namespace
@@ -324,7 +351,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchchild::Register("route", [](const QStringList &args, benchchild::TTimer &) {
-        return args.size() == 2 && ReadByRoute(TForm(args[0].toInt()), args[1]).isEmpty();
+        // Done when it answers as the row wants: read, or refused.
+        return args.size() == 3
+            && ReadByRoute(TForm(args[0].toInt()), args[1]).isEmpty() != Refused(TForm(args[0].toInt()), args[2].toLongLong());
     });
     if (int rc = 0; benchchild::IsChild(argc, argv, &rc))
         return rc;

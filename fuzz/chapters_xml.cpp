@@ -91,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TMkChapters decoded;
     QString referenceError;
     const bool referenceOk = LoadChaptersXmlTextStreamed(decoded, reference, referenceError, {}, limits);
+    // The text routes take a Chapters root without an edition as no chapters; the file's route
+    // says why it gives none.
+    if (referenceOk && decoded.Count() == 0 && read.Count() == 0 && !failure.isEmpty())
+        return 0;
     if (referenceOk ? !failure.isEmpty() : failure != referenceError)
         abort();
     QString error;

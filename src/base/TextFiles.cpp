@@ -112,13 +112,15 @@ QString TooLargeText(const QString &fileName)
         .arg(fileName);
 }
 
-QString SpecialFileText(const QString &fileName, mode_t mode)
+TLangText SpecialFileLangText(const QString &fileName, mode_t mode)
 {
-    return S_ISDIR(mode) ? OwnText(QStringLiteral("\"%1\" is a folder, not a file.")).arg(fileName)
-                         : OwnText(QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is "
-                                                  "not read."))
-                               .arg(fileName);
+    return S_ISDIR(mode) ? TLangText::Own(QStringLiteral("\"%1\" is a folder, not a file.")).Arg(fileName)
+                         : TLangText::Own(QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is "
+                                                         "not read."))
+                               .Arg(fileName);
 }
+
+QString SpecialFileText(const QString &fileName, mode_t mode) { return SpecialFileLangText(fileName, mode).Text(); }
 
 QString SystemMessage(int error)
 {
@@ -282,27 +284,28 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     return true;
 }
 
-bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, QIODevice::OpenMode mode)
+bool OpenRegularFile(QFile &file, const QString &fileName, TLangText &error, QIODevice::OpenMode mode)
 {
-    errorText.clear();
+    error = TLangText();
     if (file.isOpen())
         file.close();
+    const TLangText cannot = TLangText::Own(QStringLiteral("Cannot open \"%1\": %2"));
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on the
     // open handle, which no later rename can swap.
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
+        error = TLangText(cannot).Arg(fileName).Arg(SystemErrorLangText(errno));
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
+        error = TLangText(cannot).Arg(fileName).Arg(SystemErrorLangText(errno));
         ::close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        errorText = SpecialFileText(fileName, st.st_mode);
+        error = SpecialFileLangText(fileName, st.st_mode);
         ::close(fd);
         return false;
     }
@@ -310,11 +313,19 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemErrorText(file.errorString()));
+        error = TLangText(cannot).Arg(fileName).Arg(SystemErrorText(file.errorString()));
         ::close(fd);
         return false;
     }
     return true;
+}
+
+bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, QIODevice::OpenMode mode)
+{
+    TLangText error;
+    const bool opened = OpenRegularFile(file, fileName, error, mode);
+    errorText = error.Text();
+    return opened;
 }
 
 QString SpecialFileReason(const QString &fileName)
@@ -690,9 +701,8 @@ void RunFolderSweepHook(const QString &folder)
 }
 
 // Every name in folder that the writer could have given a temporary file.
-void ListLeftovers(const QString &folder, TFolderLeftovers &found)
+void ListLeftoverNames(const QString &folder, TFolderLeftovers &found)
 {
-    RunFolderSweepHook(folder);
     const qsizetype tail = qsizetype(sizeof kTempTail - 1);
     // Compared by hand: a name filter would read brackets in the file's name as a pattern.
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
@@ -704,6 +714,18 @@ void ListLeftovers(const QString &folder, TFolderLeftovers &found)
             continue;
         found.ByPrefix[name.left(random)].append(name);
     }
+}
+
+void ListLeftovers(const QString &folder, TFolderLeftovers &found)
+{
+    RunFolderSweepHook(folder);
+    ListLeftoverNames(folder, found);
+}
+
+// A save's leftover of this program, not a file of the user's that only looks like one.
+bool IsOwnLeftover(const QByteArray &path, struct stat &st)
+{
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
 } // namespace
@@ -741,8 +763,7 @@ int RemoveStaleSaveFiles(const QString &fileName)
     for (const QString &name : std::as_const(*mine)) {
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || st.st_nlink != 1)
+        if (!IsOwnLeftover(path, st))
             continue;
         if (st.st_mtime > before)
             fresh.append(name); // a later save of the file looks again
@@ -754,6 +775,22 @@ int RemoveStaleSaveFiles(const QString &fileName)
     else
         *mine = fresh;
     return removed;
+}
+
+QStringList SaveLeftoversOf(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString prefix = SaveTempPrefix(fileName);
+    TFolderLeftovers found;
+    ListLeftoverNames(info.path(), found);
+    QStringList leftovers;
+    const QDir dir(info.path());
+    for (const QString &name : found.ByPrefix.value(prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1))) {
+        struct stat st {};
+        if (IsOwnLeftover(QFile::encodeName(dir.filePath(name)), st))
+            leftovers << dir.filePath(name);
+    }
+    return leftovers;
 }
 
 bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText, const TSaveOver &over)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <QStringEncoder>
 #include <QStringView>
@@ -13,6 +14,7 @@
 #include <optional>
 
 class QFile;
+class TLangText;
 
 // Files above this size are refused as text (chapter and settings files are tiny); the readers
 // that load a whole file at once use the same limit.
@@ -22,6 +24,10 @@ inline constexpr qint64 MaxTextFileBytes = 64LL * 1024 * 1024;
 // in open and a device may never end, so both are refused without waiting. false with a
 // message naming the file in errorText.
 bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText,
+                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// The same with the reason as a text made again in the language of each moment (for a file read
+// before the language is known).
+bool OpenRegularFile(QFile &file, const QString &fileName, TLangText &error,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Why an existing path is read as no file: a folder, or a device, pipe or socket (a FIFO would
@@ -154,6 +160,12 @@ QString MakeSaveTempFile(const QString &fileName, QString &errorText);
 // folder (a split into parts) cost the square of their number. A leftover made after that look
 // (another process killed while this one runs) waits for a later run. Safe from any thread.
 int RemoveStaleSaveFiles(const QString &fileName);
+
+// The leftovers RemoveStaleSaveFiles would remove beside fileName (regular files of this user
+// with one link, named SaveTempPrefix(fileName) plus six letters or digits), whatever their age:
+// for a caller that must not leave what a killed save of its file held (the passwords of the
+// settings file). The folder is looked through at each call.
+QStringList SaveLeftoversOf(const QString &fileName);
 
 // Tests only: runs between the last write of a save and its commit (the rename over the old
 // file), with the file's name; an empty function ends it.

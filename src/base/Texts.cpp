@@ -476,6 +476,14 @@ QString SystemErrorText(int error)
     return qt_error_string(error);
 }
 
+TLangText SystemErrorLangText(int error)
+{
+    for (const TSystemError &e : kSystemErrors)
+        if (e.Error == error)
+            return TLangText::Own(QString::fromLatin1(e.Words));
+    return TLangText::Data(qt_error_string(error));
+}
+
 QString SystemErrorText(const QString &systemWords)
 {
     for (const TSystemError &e : kSystemErrors)

@@ -62,6 +62,10 @@ private:
     QString m_key;
 };
 
+// SystemErrorText as a text made again in the language of each moment (for a message made
+// before the language is known).
+TLangText SystemErrorLangText(int error);
+
 // Language columns of the tables.
 constexpr quint8 LanguageColumnLoaded = 10;  // texts of a loaded language; nothing fills it
 constexpr quint8 LanguageColumnEnglish = 11; // "eng_def"

@@ -156,8 +156,11 @@ void TBD2mkvThread::ShowProgress(TBDProgressKind kind, bool analyze, const QStri
     SetLogLine(line);
 }
 
-bool TBD2mkvThread::RunEac3toDemux(const QStringList &arguments, TBDProgressKind kind, bool secondPass)
+bool TBD2mkvThread::RunEac3toDemux(const QStringList &arguments, const QStringList &writes, TBDProgressKind kind,
+                                   bool secondPass)
 {
+    TWorkFolderStep step = Step(WorkDir());
+    step.Claim(writes);
     Teac3to eac3to;
     eac3to.Parameters << Playlist->GetQuotedClipFiles() << QStringLiteral("-progressnumbers") << arguments;
     TEac3toProgress progress;
@@ -199,6 +202,9 @@ bool TBD2mkvThread::RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKin
 {
     const QString work = WorkDir();
     const QString meta = work + QLatin1Char('/') + bdnames::DemuxMeta;
+    // The job file, the names tsMuxeR gives the streams and the names they take after it.
+    TWorkFolderStep step = Step(work);
+    step.Claim(QStringList{meta} + m_tsMuxeROwn + m_tsMuxeRFiles);
     if (!WriteDemuxMeta(meta, metaLines, m_errorText))
         return false;
     // The files of the streams' names as they stand before the run: only these give way to the
@@ -351,7 +357,7 @@ bool TBD2mkvThread::DemuxSubtitlesEac3to(const QList<TTrack_Data *> &tracks)
 {
     m_forcedCaptions = false;
     const QString work = WorkDir();
-    QStringList args;
+    QStringList args, writes;
     QString file;
     for (TTrack_Data *t : tracks) {
         // Only tracks eac3to has numbered can be named to it.
@@ -359,6 +365,7 @@ bool TBD2mkvThread::DemuxSubtitlesEac3to(const QList<TTrack_Data *> &tracks)
             continue;
         file = bdnames::Eac3toSubtitleFile(work, *t);
         args << t->Eac3toTrackNumber + QLatin1Char(':') << file;
+        writes << file;
         t->FileName = file;
     }
     if (args.isEmpty()) {
@@ -368,7 +375,7 @@ bool TBD2mkvThread::DemuxSubtitlesEac3to(const QList<TTrack_Data *> &tracks)
     const QString log = Task == btt_DemuxTrack ? bdnames::Eac3toLogFile(work, file, true)
                                                 : work + QLatin1Char('/') + bdnames::SubtitlesLog;
     args << bdnames::Eac3toLogArgument(log);
-    const bool ok = RunEac3toDemux(args, TBDProgressKind::Subtitles, false);
+    const bool ok = RunEac3toDemux(args, writes << log, TBDProgressKind::Subtitles, false);
     if (ok && m_eac3toLog.contains(QLatin1String(" forced captions.")))
         m_forcedCaptions = true;
     return ok;
@@ -422,6 +429,8 @@ bool TBD2mkvThread::ExtractForcedTsMuxeR()
 
 bool TBD2mkvThread::RunBDSup2SubForced(const QString &extract, const QString &source, QString &output)
 {
+    TWorkFolderStep step = Step(QFileInfo(extract).absolutePath());
+    step.Claim({extract});
     TBDSup2Sub b;
     b.Parameters << BDSup2SubKeepArguments() << QStringLiteral("--forced-only") << QStringLiteral("-o") << extract
                  << source;
@@ -533,9 +542,10 @@ bool TBD2mkvThread::ConvertAudioEac3to()
     Teac3to words;
     if (!AudioTrack->Eac3toOptions.isEmpty())
         words.AddOptionWords(AudioTrack->Eac3toOptions);
+    const QString log = bdnames::Eac3toLogFile(work, file, false);
     QStringList args{AudioTrack->Eac3toTrackNumber + QLatin1Char(':'), file};
-    args << words.Parameters << bdnames::Eac3toLogArgument(bdnames::Eac3toLogFile(work, file, false));
-    return RunEac3toDemux(args, TBDProgressKind::Audio, true);
+    args << words.Parameters << bdnames::Eac3toLogArgument(log);
+    return RunEac3toDemux(args, {file, log}, TBDProgressKind::Audio, true);
 }
 
 bool TBD2mkvThread::ConvertAudioTsMuxeR()
@@ -621,8 +631,9 @@ bool TBD2mkvThread::DemuxTrackEac3to()
         words.AddOptionWords(CurrentTrack->Eac3toOptions);
         args << words.Parameters;
     }
-    args << bdnames::Eac3toLogArgument(bdnames::Eac3toLogFile(work, file, false));
-    return RunEac3toDemux(args, TBDProgressKind::Track, true);
+    const QString log = bdnames::Eac3toLogFile(work, file, false);
+    args << bdnames::Eac3toLogArgument(log);
+    return RunEac3toDemux(args, {file, log}, TBDProgressKind::Track, true);
 }
 
 bool TBD2mkvThread::DemuxTsMuxeR()
@@ -656,12 +667,13 @@ bool TBD2mkvThread::DemuxTracksEac3to()
 {
     m_forcedCaptions = false;
     const QString work = WorkDir();
-    QStringList args;
+    QStringList args, writes;
     for (TTrack_Data *t : std::as_const(m_snapshot)) {
         if (!t->Selected || t->Eac3toTrackNumber.isEmpty() || !t->IsDiscTrack())
             continue;
         const QString file = bdnames::Eac3toTrackFile(work, *t);
         args << t->Eac3toTrackNumber + QLatin1Char(':') << file;
+        writes << file;
         t->FileName = file;
         m_demuxed << t;
     }
@@ -669,8 +681,9 @@ bool TBD2mkvThread::DemuxTracksEac3to()
         m_errorText = TaskText() + OwnText(QStringLiteral(": no selected track numbered by eac3to"));
         return false;
     }
-    args << bdnames::Eac3toLogArgument(work + QLatin1Char('/') + bdnames::DemuxLog);
-    const bool ok = RunEac3toDemux(args, TBDProgressKind::Track, true);
+    const QString log = work + QLatin1Char('/') + bdnames::DemuxLog;
+    args << bdnames::Eac3toLogArgument(log);
+    const bool ok = RunEac3toDemux(args, writes << log, TBDProgressKind::Track, true);
     if (ok && m_eac3toLog.contains(QLatin1String(" forced captions.")))
         m_forcedCaptions = true;
     return ok;
@@ -768,7 +781,10 @@ void TBD2mkvThread::EditSubtitle()
         return;
     const QString file = t->FileName;
     {
-        // The user works in BDSup2Sub's window; a cancel closes it.
+        // The user works in BDSup2Sub's window, whose export beside the file is the program's
+        // (any other file saved there is the user's); a cancel closes it.
+        TWorkFolderStep step = Step(QFileInfo(file).absolutePath());
+        step.Claim({bdnames::EditExportFile(file)});
         TBDSup2Sub b;
         b.Parameters << file << BDSup2SubKeepArguments();
         QString output;

@@ -54,25 +54,39 @@ bool TBD2mkvThread::JobFiles(bool batch, bool oneClick, bool withQP, bool &sever
     severalParts = false;
     Tmpls_Data *p = Playlist;
     const QString work = p->WorkFolder;
+    // The job files are the program's; they are noted when JobFiles returns, before mkvmerge runs.
+    TWorkFolderStep step = Step(work);
+    step.Claim(DiscJobFiles(work));
     if (!m_disc->WriteMkvMergeOptions(p, Options.Language, false, &m_outputs)) {
         m_errorText = m_disc->ErrorText;
         if (!oneClick)
             AddLogStep(ltMTXoptionNO);
+        // The reason, as the DVD page gives it.
+        if (!m_errorText.isEmpty())
+            AddLogStep(ltErrorText);
         return false;
     }
     AddLogStep(ltMTXoption);
     if (oneClick && Cancelled())
         return false;
-    if (WriteMKVmergeScript(work, false, QString(), QString()))
+    // The script is for the user to run; the run goes on without it, and says so.
+    QString scriptError;
+    if (WriteMKVmergeScript(work, false, QString(), QString(), &scriptError))
         AddLogStep(ltMTXmerge);
+    else
+        PostLogLine(scriptError);
     if (oneClick && Cancelled())
         return false;
 
+    // Its name follows the output's, which the options have settled.
+    const QString cfg = DiscGuiJobFile(work, p->OutputName);
+    if (Options.Disc.Save_mtxcfgFile)
+        step.Claim({cfg});
     if (Options.Disc.Save_mtxcfgFile && m_disc->WriteMtxCfg(p)) {
         AddLogStep(ltMTXcfg);
         if (Options.Disc.MuxMkFilesManually && Options.Disc.Open_mtxcfgFile) {
             IBD2mkvWorkerPage *page = m_page;
-            const QString file = work + QLatin1Char('/') + p->OutputName + QStringLiteral(".mtxcfg");
+            const QString &file = cfg;
             Post([page, file] { page->OpenDocument(file); });
         }
     }
@@ -92,12 +106,22 @@ bool TBD2mkvThread::JobFiles(bool batch, bool oneClick, bool withQP, bool &sever
         }
     }
 
-    if (batch && p->CutJoin && p->CutJoin->HasSeveralParts()
-        && m_disc->WriteMkvMergeOptions(p, Options.Language, true, &m_joinOutputs)) {
+    if (batch && p->CutJoin && p->CutJoin->HasSeveralParts()) {
+        // The parts are there to be joined: without the join's options the run cannot make what
+        // it is asked for, so it makes nothing and says why.
+        if (!m_disc->WriteMkvMergeOptions(p, Options.Language, true, &m_joinOutputs)) {
+            m_errorText = m_disc->ErrorText;
+            PostLogLine(OwnText(QStringLiteral("Could not create MTX-options-join file")));
+            if (!m_errorText.isEmpty())
+                AddLogStep(ltErrorText);
+            return false;
+        }
         severalParts = true;
         AddLogStep(ltMTXoptionJoin);
-        if (WriteMKVmergeScript(work, true, QString(), QString()))
+        if (WriteMKVmergeScript(work, true, QString(), QString(), &scriptError))
             AddLogStep(ltMTXmergeJoin);
+        else
+            PostLogLine(scriptError);
     }
     return true;
 }
@@ -129,7 +153,7 @@ bool TBD2mkvThread::RunMkvMerge(bool join)
     };
     run.Outputs = join ? m_joinOutputs : m_outputs;
     run.Made = &m_made;
-    run.Steps = &m_steps;
+    run.Note = [this](const QString &text) { PostLogLine(text); };
     return ::RunMkvMerge(run, m_exitCode);
 }
 
@@ -145,12 +169,9 @@ void TBD2mkvThread::RunOneClick()
         Playlist = p;
         m_errorText.clear();
         AddLogStep(ltmplsStart);
-        // What the playlist's steps wrote is noted when it is done.
-        m_steps.EndAll();
         m_success = false;
         RunOneClickPlaylist(p);
         allDone = allDone && m_success;
-        m_steps.EndAll();
     }
     m_success = allDone && !Cancelled();
 }
@@ -177,7 +198,11 @@ void TBD2mkvThread::RunOneClickPlaylist(Tmpls_Data *p)
         if (Cancelled())
             return;
         InstallTracks(p, tracks);
-        if (!m_disc->WriteTitleChapters(p, LangComponentText(17), QString())) {
+        TWorkFolderStep step = Step(p->WorkFolder);
+        step.Claim({InFolder(p->WorkFolder, DiscChaptersFile)});
+        const bool written = m_disc->WriteTitleChapters(p, LangComponentText(17), QString());
+        step.Done();
+        if (!written) {
             m_errorText = OwnText(QStringLiteral("The chapter file could not be written: %1")).arg(m_disc->ErrorText);
             AddLogStep(ltErrorText);
             return;
@@ -206,10 +231,13 @@ bool TBD2mkvThread::MuxPlaylist()
     m_success = false;
     if (!Playlist)
         return false;
-    m_steps.Begin(Playlist->WorkFolder);
     const TDiscEditMode mode = Options.Bluray.BDEditMode;
     if (mode == demMulti) {
-        if (!m_disc->WriteTitleTags()) {
+        TWorkFolderStep step = Step(Playlist->WorkFolder);
+        step.Claim({InFolder(Playlist->WorkFolder, DiscTagsFile)});
+        const bool written = m_disc->WriteTitleTags();
+        step.Done();
+        if (!written) {
             m_errorText = m_disc->ErrorText;
             AddLogStep(ltNoTagsFile);
             return false;
@@ -247,7 +275,6 @@ void TBD2mkvThread::MuxBatch()
         Playlist = p;
         m_errorText.clear();
         AddLogStep(ltmplsStart);
-        m_steps.Begin(p->WorkFolder);
         if (p->WorkFolder.isEmpty() || !QFileInfo(p->WorkFolder).isDir()) {
             AddLogStep(ltNoTargetFolder);
             allDone = false;
@@ -311,6 +338,8 @@ bool TBD2mkvThread::PrepareMultiEdition()
         if (Playlist->Parser)
             Playlist->Parser->GetVideoFrameRate(rate, Playlist->IgnoreFirstClip);
         QString error;
+        TWorkFolderStep step = Step(Playlist->WorkFolder);
+        step.Claim(DiscJobFiles(Playlist->WorkFolder));
         if (WriteQPFile(Playlist->WorkFolder, rate, Playlist->Chapters.get(), nullptr, error)) {
             AddLogStep(ltQPFile);
         } else {

@@ -104,11 +104,9 @@ void TBD2mkvThread::Work()
     const TDiscPageSettingsScope pageSettings(nullptr, &Options.Bluray);
     // The demux tasks look tracks up in the list as it was when they began: the page puts the
     // new tracks in while they run.
-    if (Playlist) {
+    if (Playlist)
         for (TTrack_Data *t : Playlist->Tracks)
             m_snapshot << t;
-        m_steps.Begin(Playlist->WorkFolder);
-    }
     switch (Task) {
     case btt_EditMode:
         switch (Options.Bluray.BDEditMode) {
@@ -173,8 +171,6 @@ void TBD2mkvThread::Work()
 
 void TBD2mkvThread::WorkDone()
 {
-    // What the task wrote into work folders is the program's, also after a cancel.
-    m_steps.EndAll();
     IBD2mkvWorkerPage *page = m_page;
     const TBDTaskResult r = Result();
     switch (m_end) {
@@ -211,6 +207,17 @@ void TBD2mkvThread::WorkDone()
         Post([page, r] { page->MultiPrepareFinished(r); });
         break;
     }
+}
+
+TWorkFolderStep TBD2mkvThread::Step(const QString &folder)
+{
+    // Each step on a full disk fails alike: once is enough, and the task's own failure follows.
+    return TWorkFolderStep(folder, [this](const QString &text) {
+        if (!m_recordFailures.contains(text)) {
+            m_recordFailures.insert(text);
+            PostLogLine(text);
+        }
+    });
 }
 
 TBDTaskResult TBD2mkvThread::Result() const
@@ -437,7 +444,6 @@ bool TBD2mkvThread::PrepareWorkFolder()
         return false;
     }
     Playlist->WorkFolder = folder;
-    m_steps.Restart(folder);
     return true;
 }
 
@@ -721,7 +727,11 @@ void TBD2mkvThread::PrepareTracks()
     }
     if (!ok)
         return;
-    if (m_disc->WriteTitleChapters(Playlist, LangComponentText(17), LangComponentText(560))) {
+    TWorkFolderStep step = Step(Playlist->WorkFolder);
+    step.Claim({InFolder(Playlist->WorkFolder, DiscChaptersFile)});
+    const bool written = m_disc->WriteTitleChapters(Playlist, LangComponentText(17), LangComponentText(560));
+    step.Done();
+    if (written) {
         AddLogStep(ltChapFile);
         if (Options.Disc.LoadChapsToEditor)
             OpenChapters();

@@ -21,6 +21,7 @@
 #include "disc2mkv/DiscShared.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -308,8 +309,12 @@ private:
     bool UsesEac3to() const;
     QString WorkDir() const;
     void ShowProgress(TBDProgressKind kind, bool analyze, const QString &percent, const QString &spinner);
+    // A step of the task in a work folder, its record's failures logged (each once).
+    TWorkFolderStep Step(const QString &folder);
     // eac3to over the playlist's clips with "-progressnumbers" and arguments; keeps its log text.
-    bool RunEac3toDemux(const QStringList &arguments, TBDProgressKind kind, bool secondPass);
+    // writes: the files the arguments name for eac3to to write (its log too).
+    bool RunEac3toDemux(const QStringList &arguments, const QStringList &writes, TBDProgressKind kind,
+                        bool secondPass);
     // Writes "demux.meta", runs tsMuxeR and, on success, gives its files their final names.
     bool RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKind kind);
     bool AddTsMuxeRStream(QStringList &metaLines, const TTrack_Data &track, const QString &finalName,
@@ -343,7 +348,7 @@ private:
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the playlist's two options files make mkvmerge write
     TOwnFiles m_made;                      // the files this task's mkvmerge made
-    TWorkFolderSteps m_steps;              // what the task writes into work folders
+    QSet<QString> m_recordFailures;        // said so far
     QList<TTrack_Data *> m_demuxed;
     QList<TTrack_Data *> m_snapshot; // the playlist's tracks when the task began
 };

@@ -15,9 +15,6 @@
 
 namespace {
 
-const QString ChaptersFileName = QStringLiteral("chapters.xml");
-const QString TagsFileName = QStringLiteral("tags.xml");
-
 TEditionEntry *AddDiscEdition(TMkChapters &tree, qint64 duration, const QString &comment, bool hidden = false)
 {
     TEditionEntry *e = tree.AddEdition(tree.Count(), 0, true, false, hidden);
@@ -146,7 +143,7 @@ QList<TWalkChapter> WalkPieces(const QList<TWalkPiece> &pieces, const QList<qint
 
 bool SaveChapters(TMkChapters &tree, const QString &folder, QString &errorText)
 {
-    SaveChaptersXml(tree, errorText, InFolder(folder, ChaptersFileName), true);
+    SaveChaptersXml(tree, errorText, InFolder(folder, DiscChaptersFile), true);
     return errorText.isEmpty();
 }
 
@@ -210,7 +207,7 @@ std::unique_ptr<TMkTags> EditionTitleTags(const TMkChapters &chapters, const QSt
 
 bool SaveTags(TMkTags &tags, const QString &folder, QString &errorText)
 {
-    SaveTagsXml(&tags, errorText, InFolder(folder, TagsFileName));
+    SaveTagsXml(&tags, errorText, InFolder(folder, DiscTagsFile));
     return errorText.isEmpty();
 }
 

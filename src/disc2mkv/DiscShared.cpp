@@ -244,7 +244,12 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     const QStringList &outputs = run.Outputs;
     // The run's own files (of this worker, or of the work folder's record) go unasked.
     const TOwnFiles workFolderOwn = WorkFolderOwnFiles(run.WorkFolder);
-    const auto own = [&](const QString &file) { return (run.Made && run.Made->IsOwn(file)) || workFolderOwn.IsOwn(file); };
+    // A link is looked through: mkvmerge writes the file it names, and that is what was noted.
+    const auto own = [&](const QString &name) {
+        const QFileInfo info(name);
+        const QString file = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : name;
+        return (run.Made && run.Made->IsOwn(file)) || workFolderOwn.IsOwn(file);
+    };
     if (run.ConfirmReplace) {
         QStringList existing;
         for (const QString &file : outputs)
@@ -262,12 +267,10 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     for (const QString &file : outputs)
         if (const std::optional<TFileIdentity> identity = FileIdentityOf(file))
             allowed.insert(file, *identity);
-    // The job files are noted before mkvmerge runs: a program killed meanwhile leaves nothing of
-    // its own in the work folder that would count as the user's.
-    if (run.Steps) {
-        run.Steps->EndAll();
-        run.Steps->Begin(run.WorkFolder);
-    }
+    // The names mkvmerge is to write into the work folder are the program's from before it
+    // starts; what it named is noted once it ended, and nothing else.
+    TWorkFolderStep step(run.WorkFolder, run.Note);
+    step.Claim(outputs);
     // mkvmerge writes aside; its files take their names only when it ended well.
     QString why;
     const QString output = TMkvMergeAside::OptionsOutput(options, why);
@@ -337,18 +340,27 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     if (!said.isEmpty() && run.Said)
         run.Said(said);
     // The files it named are the run's own while they stay as they are.
-    for (const QString &file : named) {
-        if (run.Made)
+    if (run.Made)
+        for (const QString &file : named)
             run.Made->Note(file);
-        if (QFileInfo(file).absolutePath() == QFileInfo(run.WorkFolder).absoluteFilePath())
-            NoteWorkFolderFiles(run.WorkFolder, {file});
-    }
+    // Also those of names no one could tell before (a split named after its chapters).
+    step.Wrote(named);
+    step.Done();
     if (!run.KeepFolder && exitCode >= 0 && exitCode <= 2) {
-        if (run.Steps)
-            run.Steps->EndAll();
-        RemoveWorkFolder(run.WorkFolder, quint8(exitCode));
+        QString kept;
+        if (!RemoveWorkFolder(run.WorkFolder, quint8(exitCode), &kept) && !kept.isEmpty() && run.Note)
+            run.Note(kept);
     }
     return made;
+}
+
+QStringList DiscJobFiles(const QString &workFolder)
+{
+    QStringList files;
+    for (const char *name : {"mtxOptions.json", "mtxOptionsJoin.json", "mtxMKVmerge", "mtxMKVmergeJoin", "QP_x264.txt",
+                             "QP_MeGUI.qpf"})
+        files << InFolder(workFolder, QString::fromLatin1(name));
+    return files;
 }
 
 TDiscPageLayout DiscPageLayout(TDiscEditMode mode)

@@ -195,8 +195,8 @@ struct TDiscMkvMergeRun
     // they stay so. A run that ended (with warnings or errors too) adds each file of Outputs it
     // wrote.
     TOwnFiles *Made = nullptr;
-    // The worker's steps: what they wrote is noted before the work folder may go.
-    TWorkFolderSteps *Steps = nullptr;
+    // A word about the work folder: kept after a good run (why), or its record not written.
+    std::function<void(const QString &text)> Note;
 };
 // mkvmerge writes aside (TMkvMergeAside): the files take their names only after exit code 0 or
 // 1, a failed, cancelled or killed run leaves the files of those names as they were. True when
@@ -211,4 +211,15 @@ QString FindDiscFolder(const QString &folder, const QString &name);
 inline QString InFolder(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
+}
+
+// What a disc run writes itself into an item's work folder, by name: the chapters and tags files,
+// the job files of a mux (the options files and scripts of the mux and of the join, the QP
+// files) and the GUI job file of the output's name.
+inline const QString DiscChaptersFile = QStringLiteral("chapters.xml");
+inline const QString DiscTagsFile = QStringLiteral("tags.xml");
+QStringList DiscJobFiles(const QString &workFolder);
+inline QString DiscGuiJobFile(const QString &workFolder, const QString &outputName)
+{
+    return InFolder(workFolder, outputName + QStringLiteral(".mtxcfg"));
 }

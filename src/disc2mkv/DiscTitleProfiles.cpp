@@ -2,10 +2,10 @@
 #include "base/Texts.h"
 
 #include "langtags/LegacyLanguages.h"
+#include "base/StoreFiles.h"
 #include "base/TextFiles.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -182,10 +182,10 @@ void TTitleProfile::ComputeMatch(const TTitleProfile *reference)
 TDiscTitleProfiles::TDiscTitleProfiles(const QString &folder)
     : m_filePath(QDir(folder).filePath(QLatin1String(FileName)))
 {
-    if (QFileInfo::exists(m_filePath))
-        LoadFromFile();
-    else
+    if (StorePathMissing(m_filePath))
         CreateEmptyFile();
+    else
+        LoadFromFile();
 }
 
 TDiscTitleProfiles::~TDiscTitleProfiles() = default;
@@ -197,23 +197,25 @@ bool TDiscTitleProfiles::CreateEmptyFile()
     doc[kHeader] = json::object({{"version", CurrentVersion}});
     doc["Bluray"] = json::object();
     doc["DVD"] = json::object();
-    const QString text = FromStd(doc.dump(2));
-    if (!SaveTextFile(m_filePath, text, ErrorText))
-        return false;
+    m_base = json();
     m_document = std::make_unique<json>(std::move(doc));
-    return true;
+    if (WriteDocument())
+        return true;
+    m_document.reset();
+    return false;
 }
 
 bool TDiscTitleProfiles::LoadFromFile()
 {
     ErrorText.clear();
     try {
-        if (!QFileInfo::exists(m_filePath))
-            throw std::runtime_error(ToStd(OwnText(QStringLiteral("%1: file not found")).arg(m_filePath)));
-        QString text;
-        if (!LoadTextFile(text, m_filePath, ErrorText))
+        TStoreFileBytes file;
+        if (!ReadStoreFileBytes(m_filePath, file, ErrorText))
             throw std::runtime_error(ToStd(ErrorText));
-        m_document = std::make_unique<json>(ParseKeepingAllMembers(ToStd(text), m_filePath));
+        if (!file.Exists)
+            throw std::runtime_error(ToStd(OwnText(QStringLiteral("%1: file not found")).arg(m_filePath)));
+        m_document = std::make_unique<json>(ParseKeepingAllMembers(ToStd(DecodeTextBytes(file.Bytes)), m_filePath));
+        m_base = *m_document;
         // A migrated document that cannot be written back stays usable; the reason is kept.
         CheckVersion();
         return true;
@@ -257,7 +259,29 @@ bool TDiscTitleProfiles::CheckVersion()
 
 bool TDiscTitleProfiles::WriteDocument()
 {
-    return SaveTextFile(m_filePath, FromStd(m_document->dump(2)), ErrorText);
+    const TJsonStoreForm form{
+        [where = m_filePath](const QByteArray &bytes, json &document, QString &errorText) {
+            try {
+                document = ParseKeepingAllMembers(ToStd(DecodeTextBytes(bytes)), where);
+                return true;
+            } catch (const json::exception &) {
+                errorText = wrongKindText(where);
+            } catch (const std::exception &e) {
+                errorText = QString::fromUtf8(e.what());
+            }
+            return false;
+        },
+        [](const json &document) {
+            return QByteArray::fromStdString(document.dump(2, ' ', false, json::error_handler_t::replace));
+        }};
+    // Only what this run changed, over the file as it is now: another program's change of the
+    // other kind's profiles, or of another profile, meanwhile stays.
+    json merged;
+    if (!SaveJsonStoreChanges(m_filePath, form, m_base, *m_document, merged, ErrorText))
+        return false;
+    m_base = merged;
+    *m_document = std::move(merged);
+    return true;
 }
 
 TDiscTitleProfiles::TProfileList *TDiscTitleProfiles::CurrentList()

@@ -51,8 +51,9 @@ public:
     static constexpr int CurrentVersion = 1;
     static constexpr char FileName[] = "DiscTitleProfiles.dtp";
 
-    // Loads folder/DiscTitleProfiles.dtp, or writes an empty one when it is missing. Failures
-    // stay in ErrorText; the store is usable in every case.
+    // Loads folder/DiscTitleProfiles.dtp, or writes an empty one when nothing is there (a folder,
+    // a pipe, a device or a loop of links is refused in words). Failures stay in ErrorText; the
+    // store is usable in every case.
     explicit TDiscTitleProfiles(const QString &folder);
     ~TDiscTitleProfiles();
     TDiscTitleProfiles(const TDiscTitleProfiles &) = delete;
@@ -70,7 +71,9 @@ public:
     // Fills the list of kind from the document and makes it current (unsaved changes of the
     // previous kind are dropped).
     bool ReadProfiles(TDiscType kind);
-    // Writes the current kind into the document and the document into the file when modified.
+    // Writes the current kind into the document and, when modified, what this run changed of the
+    // document over the file as it is now (another program's change of another profile or of the
+    // other kind meanwhile stays); the document then holds the file's.
     bool SaveToFile();
 
     int Count() const;
@@ -94,6 +97,7 @@ private:
     TDiscType m_kind = dtNone;
     bool m_modified = false;
     std::unique_ptr<nlohmann::ordered_json> m_document;
+    nlohmann::ordered_json m_base; // the document as the file held it at the last reading or writing; null: none
     TProfileList m_bluray;
     TProfileList m_dvd;
 };

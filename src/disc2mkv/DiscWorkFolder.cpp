@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <mutex>
@@ -34,22 +35,88 @@ bool IsMachinery(const QString &name)
 
 bool IsPlainFolder(const QFileInfo &info) { return info.isDir() && !info.isSymLink(); }
 
-TOwnFiles ReadRecord(const QString &folder)
+// The marker's record: the own files, then a line per name claimed by a step that has not
+// ended ("claim-name" or "claim-pattern" and the percent-encoded name). Older programs read the
+// own files and pass over the claims.
+struct TRecord
 {
-    TOwnFiles own;
+    TOwnFiles Own;
+    QList<TWorkFolderClaim> Claims;
+};
+
+const QByteArray ClaimNameTag = QByteArrayLiteral("claim-name");
+const QByteArray ClaimPatternTag = QByteArrayLiteral("claim-pattern");
+
+TRecord ReadRecord(const QString &folder)
+{
+    TRecord record;
     QFile marker(MarkerOf(folder));
-    if (marker.open(QIODevice::ReadOnly))
-        own.FromText(marker.read(16 * 1024 * 1024), AbsoluteFolder(folder));
-    return own;
+    if (!marker.open(QIODevice::ReadOnly))
+        return record;
+    const QByteArray text = marker.read(16 * 1024 * 1024);
+    record.Own.FromText(text, AbsoluteFolder(folder));
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 2 || (f[0] != ClaimNameTag && f[0] != ClaimPatternTag))
+            continue;
+        const QString name = QUrl::fromPercentEncoding(f[1]);
+        if (name.isEmpty() || QDir::isAbsolutePath(name) || name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+            continue;
+        record.Claims << TWorkFolderClaim{f[0] == ClaimPatternTag, name};
+    }
+    return record;
 }
 
-bool WriteRecord(const QString &folder, const TOwnFiles &own, QString *errorText)
+bool WriteRecord(const QString &folder, const TRecord &record, QString *errorText)
 {
+    QByteArray text = record.Own.ToText(AbsoluteFolder(folder));
+    for (const TWorkFolderClaim &c : record.Claims)
+        text += (c.Pattern ? ClaimPatternTag : ClaimNameTag) + ' ' + QUrl::toPercentEncoding(c.Name, "/") + '\n';
     QString error;
-    const bool saved = SaveTextFileBytes(MarkerOf(folder), own.ToText(AbsoluteFolder(folder)), error);
+    const bool saved = SaveTextFileBytes(MarkerOf(folder), text, error);
     if (!saved && errorText)
         *errorText = error;
     return saved;
+}
+
+// A file name against a pattern of '*' (any run of characters) and '?' (any one).
+bool WildcardMatch(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0, n = 0, star = -1, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            resume = n;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+// The file (relative to its folder) is of a claimed name: the name itself, what a save of it
+// leaves aside for a moment, or a file directly in the folder that the pattern names.
+bool IsClaimed(const TWorkFolderClaim &claim, const QString &relative)
+{
+    if (claim.Pattern)
+        return !relative.contains(QLatin1Char('/')) && WildcardMatch(claim.Name, relative);
+    if (relative == claim.Name)
+        return true;
+    const QString aside = SaveTempPrefix(claim.Name);
+    return relative.size() == aside.size() + 6 && relative.startsWith(aside);
+}
+
+bool IsClaimed(const QList<TWorkFolderClaim> &claims, const QString &relative)
+{
+    return std::any_of(claims.cbegin(), claims.cend(), [&](const TWorkFolderClaim &c) { return IsClaimed(c, relative); });
 }
 
 // Every entry of folder and of the folders inside it that carry no marker of their own, by
@@ -76,15 +143,24 @@ void ListEntries(const QString &folder, bool top, QFileInfoList &files, QFileInf
     }
 }
 
+// The program's: as it noted the file, or of a name a step claimed and never ended (the tool
+// that wrote it went with a killed program and left it as it is). Never a link.
+bool IsOwnEntry(const TRecord &record, const QDir &base, const QFileInfo &f)
+{
+    if (f.isSymLink())
+        return false;
+    return record.Own.IsOwn(f.absoluteFilePath()) || IsClaimed(record.Claims, base.relativeFilePath(f.absoluteFilePath()));
+}
+
 void CollectUserFiles(const QString &folder, const QString &prefix, QStringList &out)
 {
-    const TOwnFiles own = ReadRecord(folder);
+    const TRecord record = ReadRecord(folder);
     QFileInfoList files, folders;
     QStringList marked;
     ListEntries(folder, true, files, folders, &marked);
     const QDir base(AbsoluteFolder(folder));
     for (const QFileInfo &f : files)
-        if (f.isSymLink() || !own.IsOwn(f.absoluteFilePath()))
+        if (!IsOwnEntry(record, base, f))
             out << prefix + base.relativeFilePath(f.absoluteFilePath());
     for (const QString &inner : marked)
         CollectUserFiles(inner, prefix + base.relativeFilePath(inner) + QLatin1Char('/'), out);
@@ -103,7 +179,7 @@ bool RemoveEntry(const QString &path, QString &errorText)
 // stay. False with the reason when a removal failed.
 bool RemoveOwnFiles(const QString &folder, const QStringList &also, QString &errorText)
 {
-    const TOwnFiles own = ReadRecord(folder);
+    TRecord record = ReadRecord(folder);
     QFileInfoList files, folders;
     QStringList marked;
     ListEntries(folder, true, files, folders, &marked);
@@ -118,20 +194,21 @@ bool RemoveOwnFiles(const QString &folder, const QStringList &also, QString &err
             return false;
         }
     }
+    const QDir base(AbsoluteFolder(folder));
     for (const QFileInfo &f : files) {
         const QString path = f.absoluteFilePath();
-        const bool ownFile = !f.isSymLink() && own.IsOwn(path);
-        if ((ownFile || also.contains(path)) && !RemoveEntry(path, errorText))
+        if ((IsOwnEntry(record, base, f) || also.contains(path)) && !RemoveEntry(path, errorText))
             return false;
     }
     // Folders come after their contents; one that still holds something stays.
     for (const QFileInfo &d : folders)
         ::rmdir(QFile::encodeName(d.absoluteFilePath()).constData());
     // Only the files that are still their old selves stay in the record.
-    TOwnFiles record;
-    for (const QString &path : own.Paths())
-        if (own.IsOwn(path))
-            record.Note(path);
+    TOwnFiles own;
+    for (const QString &path : record.Own.Paths())
+        if (record.Own.IsOwn(path))
+            own.Note(path);
+    record.Own = own;
     return WriteRecord(folder, record, &errorText);
 }
 
@@ -151,7 +228,7 @@ TOwnFiles WorkFolderOwnFiles(const QString &folder)
     if (!IsMarkedWorkFolder(folder))
         return {};
     std::lock_guard<std::mutex> lock(g_recordMutex);
-    return ReadRecord(folder);
+    return ReadRecord(folder).Own;
 }
 
 QStringList WorkFolderUserFiles(const QString &folder)
@@ -163,17 +240,6 @@ QStringList WorkFolderUserFiles(const QString &folder)
     CollectUserFiles(folder, QString(), out);
     std::sort(out.begin(), out.end());
     return out;
-}
-
-bool NoteWorkFolderFiles(const QString &folder, const QStringList &files, QString *errorText)
-{
-    if (!IsMarkedWorkFolder(folder))
-        return false;
-    std::lock_guard<std::mutex> lock(g_recordMutex);
-    TOwnFiles own = ReadRecord(folder);
-    for (const QString &file : files)
-        own.Note(file);
-    return WriteRecord(folder, own, errorText);
 }
 
 bool PrepareWorkFolder(const QString &folder, const TConfirmRemoveWorkFiles &confirm, QString &errorText)
@@ -220,7 +286,7 @@ bool PrepareWorkFolder(const QString &folder, const TConfirmRemoveWorkFiles &con
                                 .arg(late.join(QStringLiteral(", ")));
                 return false;
             }
-            return WriteRecord(folder, TOwnFiles(), &errorText);
+            return WriteRecord(folder, TRecord(), &errorText);
         }
         if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
             // Same name as a folder of the user's: never ours to clear.
@@ -235,7 +301,7 @@ bool PrepareWorkFolder(const QString &folder, const TConfirmRemoveWorkFiles &con
         return false;
     }
     std::lock_guard<std::mutex> lock(g_recordMutex);
-    return WriteRecord(folder, TOwnFiles(), &errorText);
+    return WriteRecord(folder, TRecord(), &errorText);
 }
 
 bool MakeFolderPath(const QString &folder, QString &errorText)
@@ -256,7 +322,7 @@ bool MakeFolderPath(const QString &folder, QString &errorText)
     return false;
 }
 
-bool RemoveWorkFolder(const QString &folder, quint8 exitCode)
+bool RemoveWorkFolder(const QString &folder, quint8 exitCode, QString *keptWhy)
 {
     const TDisc2mkvSettings s = Disc2mkvSettings();
     if (s.DeleteTempFolder == btFalse || exitCode >= 2 || s.SaveMKV2TempDir)
@@ -267,88 +333,126 @@ bool RemoveWorkFolder(const QString &folder, quint8 exitCode)
         return false;
     std::lock_guard<std::mutex> lock(g_recordMutex);
     QString error;
-    if (!RemoveOwnFiles(folder, {}, error))
+    const auto kept = [&](const QString &why) {
+        if (keptWhy)
+            *keptWhy = OwnText(QStringLiteral("The work folder \"%1\" is kept: %2")).arg(folder, why);
         return false;
+    };
+    if (!RemoveOwnFiles(folder, {}, error))
+        return kept(error);
+    // Whatever is not the program's keeps the folder, and the marker with it.
+    QStringList users;
+    CollectUserFiles(folder, QString(), users);
+    if (!users.isEmpty()) {
+        std::sort(users.begin(), users.end());
+        if (keptWhy)
+            *keptWhy = OwnText(QStringLiteral("The work folder \"%1\" is kept: it holds files this program did not make "
+                                              "there or that were changed after it made them: %2."))
+                           .arg(folder, users.join(QStringLiteral(", ")));
+        return false;
+    }
     QFileInfoList rest, folders;
     ListEntries(folder, true, rest, folders);
-    // Whatever is not the program's keeps the folder, and the marker with it.
     if (!rest.isEmpty() || !folders.isEmpty())
         return false;
-    return QDir(folder).removeRecursively();
+    // Only the marker is left, and what killed runs may have left of its saves.
+    errno = 0;
+    if (!QDir(folder).removeRecursively())
+        return kept(SystemErrorText(errno != 0 ? errno : EACCES));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TWorkFolderStep::TWorkFolderStep(const QString &folder) : m_folder(folder)
+QString WorkFolderRecordFailure(const QString &folder, const QString &reason)
 {
-    if (!IsMarkedWorkFolder(folder))
-        return;
-    QFileInfoList files, folders;
-    ListEntries(folder, true, files, folders);
-    for (const QFileInfo &f : files)
-        m_before.insert(f.absoluteFilePath(), f.isSymLink() ? std::nullopt : FileIdentityOf(f.absoluteFilePath()));
+    return OwnText(QStringLiteral("The record of this program's files in the work folder \"%1\" could not be written: %2"))
+        .arg(folder, reason);
 }
 
+TWorkFolderStep::TWorkFolderStep(const QString &folder, TSaid said) : m_folder(folder), m_said(std::move(said)) {}
+
 TWorkFolderStep::~TWorkFolderStep() { Done(); }
+
+bool TWorkFolderStep::Claim(const QStringList &files, const QStringList &patterns)
+{
+    if (m_done || !IsMarkedWorkFolder(m_folder))
+        return true;
+    const QDir base(AbsoluteFolder(m_folder));
+    QList<TWorkFolderClaim> claims;
+    for (const QString &file : files) {
+        const QString relative = base.relativeFilePath(QFileInfo(file).absoluteFilePath());
+        if (relative.isEmpty() || relative == QLatin1String(".") || relative.startsWith(QLatin1String("../"))
+            || relative == QLatin1String("..") || QDir::isAbsolutePath(relative) || IsMachinery(relative))
+            continue;
+        claims << TWorkFolderClaim{false, relative};
+    }
+    for (const QString &pattern : patterns)
+        if (!pattern.isEmpty() && !pattern.contains(QLatin1Char('/')))
+            claims << TWorkFolderClaim{true, pattern};
+    if (claims.isEmpty())
+        return true;
+    // What stands under those names now: a file the step leaves as it is keeps what it was.
+    QFileInfoList entries, folders;
+    ListEntries(m_folder, true, entries, folders);
+    for (const QFileInfo &f : entries) {
+        const QString path = f.absoluteFilePath();
+        if (!m_before.contains(path) && IsClaimed(claims, base.relativeFilePath(path)))
+            m_before.insert(path, f.isSymLink() ? std::nullopt : FileIdentityOf(path));
+    }
+    std::lock_guard<std::mutex> lock(g_recordMutex);
+    TRecord record = ReadRecord(m_folder);
+    record.Claims += claims;
+    m_claims += claims;
+    QString error;
+    if (WriteRecord(m_folder, record, &error))
+        return true;
+    if (m_said)
+        m_said(WorkFolderRecordFailure(m_folder, error));
+    return false;
+}
+
+bool TWorkFolderStep::Wrote(const QStringList &files)
+{
+    const bool claimed = Claim(files);
+    for (const QString &file : files)
+        m_before.remove(QFileInfo(file).absoluteFilePath());
+    return claimed;
+}
 
 void TWorkFolderStep::Done()
 {
     if (m_done)
         return;
     m_done = true;
-    if (!IsMarkedWorkFolder(m_folder))
+    if (m_claims.isEmpty() || !IsMarkedWorkFolder(m_folder))
         return;
     std::lock_guard<std::mutex> lock(g_recordMutex);
-    const TOwnFiles own = ReadRecord(m_folder);
-    TOwnFiles record = own;
+    TRecord record = ReadRecord(m_folder);
+    const QDir base(AbsoluteFolder(m_folder));
     QFileInfoList files, folders;
     ListEntries(m_folder, true, files, folders);
     for (const QFileInfo &f : files) {
-        if (f.isSymLink())
-            continue;
         const QString path = f.absoluteFilePath();
-        const auto before = m_before.constFind(path);
-        if (before == m_before.cend()) {
-            record.Note(path); // made during the step
+        if (!IsClaimed(m_claims, base.relativeFilePath(path)))
+            continue; // the user's, whenever it came
+        if (f.isSymLink()) {
+            record.Own.Forget(path);
             continue;
         }
-        // Written again: a file that was the program's as the step began is its own again; a
-        // file of the user's stays theirs.
-        if (before->has_value() && FileIdentityOf(path) != *before && own.NotedAs(path) == *before)
-            record.Note(path);
+        // Left as it was: what it was (the user's stays the user's).
+        const auto before = m_before.constFind(path);
+        if (before != m_before.cend() && before->has_value() && FileIdentityOf(path) == *before)
+            continue;
+        record.Own.Note(path);
     }
-    for (const QString &path : own.Paths())
+    // Noted files that are gone leave the record.
+    for (const QString &path : record.Own.Paths())
         if (!QFileInfo::exists(path))
-            record.Forget(path);
-    WriteRecord(m_folder, record, nullptr);
-}
-
-void TWorkFolderSteps::Begin(const QString &folder)
-{
-    if (!IsMarkedWorkFolder(folder))
-        return;
-    const QString absolute = AbsoluteFolder(folder);
-    for (const auto &step : m_steps)
-        if (AbsoluteFolder(step->Folder()) == absolute)
-            return;
-    m_steps.push_back(std::make_unique<TWorkFolderStep>(folder));
-}
-
-void TWorkFolderSteps::Restart(const QString &folder)
-{
-    const QString absolute = AbsoluteFolder(folder);
-    for (auto it = m_steps.begin(); it != m_steps.end(); ++it)
-        if (AbsoluteFolder((*it)->Folder()) == absolute) {
-            (*it)->Done();
-            m_steps.erase(it);
-            break;
-        }
-    Begin(folder);
-}
-
-void TWorkFolderSteps::EndAll()
-{
-    for (const auto &step : m_steps)
-        step->Done();
-    m_steps.clear();
+            record.Own.Forget(path);
+    for (const TWorkFolderClaim &claim : std::as_const(m_claims))
+        record.Claims.removeOne(claim);
+    QString error;
+    if (!WriteRecord(m_folder, record, &error) && m_said)
+        m_said(WorkFolderRecordFailure(m_folder, error));
 }

@@ -77,8 +77,6 @@ void TDVD2mkvThread::Work()
 
 void TDVD2mkvThread::WorkDone()
 {
-    // What the run wrote into its work folders is the program's, also after a cancel.
-    m_steps.EndAll();
     // Also after a cancel, a failed step or an exception: the page decides from the result.
     IDVD2mkvWorkerPage *page = m_page;
     const TDVDRunResult result = Result();
@@ -161,13 +159,29 @@ std::unique_ptr<TPgcDemuxRun> TDVD2mkvThread::NewDemuxRun() const
     run->ConfirmRemove = [self, page](const QString &folder, const QStringList &files) {
         return self->AskOwner([page, folder, files] { return page->ConfirmRemoveWorkFiles(folder, files); });
     };
-    run->Steps = &self->m_steps;
+    run->Said = [self](const QString &text) { self->SayRecordFailure(text); };
     return run;
+}
+
+TWorkFolderStep TDVD2mkvThread::Step(const QString &folder)
+{
+    return TWorkFolderStep(folder, [this](const QString &text) { SayRecordFailure(text); });
+}
+
+void TDVD2mkvThread::SayRecordFailure(const QString &text)
+{
+    // Each step on a full disk fails alike: once is enough, and the run's own failure follows.
+    if (!m_recordFailures.contains(text)) {
+        m_recordFailures.insert(text);
+        PostLogLine(text);
+    }
 }
 
 bool TDVD2mkvThread::Demux(TPgcDemuxRun &demux, bool menu)
 {
     const bool ok = demux.RunPgcDemux() && !Cancelled() && (menu ? demux.ParseMenuPgcDemuxLog() : demux.ParsePgcDemuxLog());
+    // What the demux wrote is noted now, also after a cancel or a failure.
+    demux.EndStep();
     if (!ok && !Cancelled() && !demux.ErrorText.isEmpty())
         PostLogLine(demux.ErrorText);
     return ok && !Cancelled();
@@ -175,6 +189,8 @@ bool TDVD2mkvThread::Demux(TPgcDemuxRun &demux, bool menu)
 
 bool TDVD2mkvThread::WriteChapters(bool menu)
 {
+    TWorkFolderStep step = Step(ItemWorkFolder());
+    step.Claim({InFolder(ItemWorkFolder(), DiscChaptersFile)});
     const bool written = menu ? m_dvd->WriteTitleChapters(Menu, LangComponentText(17))
                               : m_dvd->WriteTitleChapters(Title, LangComponentText(17));
     if (written)
@@ -234,7 +250,9 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
 {
     TMuxOutcome outcome;
     const bool isTitle = TitleFlag && Title;
-    m_steps.Begin(ItemWorkFolder());
+    // The job files are the program's; they are noted before mkvmerge runs.
+    TWorkFolderStep jobFiles = Step(ItemWorkFolder());
+    jobFiles.Claim(DiscJobFiles(ItemWorkFolder()));
     const bool ok = isTitle ? m_dvd->WriteMkvMergeOptions(Title, Options.Language, false, &m_outputs)
                             : (Menu && m_dvd->WriteMkvMergeOptions(Menu, Options.Language, &m_outputs));
     if (!ok) {
@@ -246,16 +264,22 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
     }
     AddLogStep(ltMTXoption);
     const QString work = ItemWorkFolder();
-    if (WriteMKVmergeScript(work, false, QString(), QString()))
+    // The script is for the user to run; the run goes on without it, and says so.
+    QString scriptError;
+    if (WriteMKVmergeScript(work, false, QString(), QString(), &scriptError))
         AddLogStep(ltMTXmerge);
+    else
+        PostLogLine(scriptError);
 
     if (Options.Disc.Save_mtxcfgFile) {
+        // Its name follows the output's, which the options have settled.
+        const QString file = DiscGuiJobFile(work, ItemOutputName());
+        jobFiles.Claim({file});
         const bool cfg = isTitle ? m_dvd->WriteMtxCfg(Title) : m_dvd->WriteMtxCfg(Menu);
         if (cfg) {
             AddLogStep(ltMTXcfg);
             if (Options.Disc.MuxMkFilesManually && Options.Disc.Open_mtxcfgFile) {
                 IDVD2mkvWorkerPage *page = m_page;
-                const QString file = work + QLatin1Char('/') + ItemOutputName() + QStringLiteral(".mtxcfg");
                 Post([page, file] { page->OpenDocument(file); });
             }
         }
@@ -268,15 +292,23 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
             AddLogStep(ltQPFile);
     }
 
-    bool joinWritten = false;
     const bool severalParts = batch && isTitle && Title->CutJoin && Title->CutJoin->HasSeveralParts();
-    if (severalParts && m_dvd->WriteMkvMergeOptions(Title, Options.Language, true, &m_joinOutputs)) {
-        AddLogStep(ltMTXoptionJoin);
-        if (WriteMKVmergeScript(work, true, QString(), QString())) {
-            AddLogStep(ltMTXmergeJoin);
-            joinWritten = true;
+    if (severalParts) {
+        // The parts are there to be joined: without the join's options the run cannot make what
+        // it is asked for, so it makes nothing and says why.
+        if (!m_dvd->WriteMkvMergeOptions(Title, Options.Language, true, &m_joinOutputs)) {
+            PostLogLine(OwnText(QStringLiteral("Could not create MTX-options-join file")));
+            if (!m_dvd->ErrorText.isEmpty())
+                PostLogLine(m_dvd->ErrorText);
+            return outcome;
         }
+        AddLogStep(ltMTXoptionJoin);
+        if (WriteMKVmergeScript(work, true, QString(), QString(), &scriptError))
+            AddLogStep(ltMTXmergeJoin);
+        else
+            PostLogLine(scriptError);
     }
+    jobFiles.Done();
 
     if (Options.Disc.MuxMkFilesManually) {
         AddLogStep(ltMuxMkManually);
@@ -287,7 +319,7 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
     outcome.MkvMerged = RunMkvMerge(false, severalParts);
     outcome.Done = outcome.MkvMerged;
     // The title's MKV is the joined file: a join that failed leaves the title without it.
-    if (outcome.MkvMerged && joinWritten && Title->CutJoin->AutoJoin && !Cancelled())
+    if (outcome.MkvMerged && severalParts && Title->CutJoin->AutoJoin && !Cancelled())
         outcome.Done = RunMkvMerge(true, false);
     return outcome;
 }
@@ -311,12 +343,12 @@ bool TDVD2mkvThread::RunMkvMerge(bool join, bool keepFolder)
         PostLogLine(reason);
     };
     run.Said = [this](const QString &why) { PostLogLine(why); };
+    run.Note = [this](const QString &text) { PostLogLine(text); };
     run.ConfirmReplace = [this, page](const QStringList &existing) {
         return AskOwner([page, existing] { return page->ConfirmReplace(existing); });
     };
     run.Outputs = join ? m_joinOutputs : m_outputs;
     run.Made = &m_made;
-    run.Steps = &m_steps;
     return ::RunMkvMerge(run, m_exitCode);
 }
 
@@ -341,8 +373,6 @@ void TDVD2mkvThread::RunOneClick()
             AddLogStep(ltTitleStart);
             if (Cancelled())
                 return;
-            // What the title's steps wrote is noted when the title is done.
-            m_steps.EndAll();
             auto demux = NewDemuxRun();
             const bool done = Demux(*demux, false) && WriteChapters(false) && [&] {
                 if (Options.Disc.LoadChapsToEditor)
@@ -350,7 +380,6 @@ void TDVD2mkvThread::RunOneClick()
                 return JobFilesAndMux(true, true, false).Done;
             }();
             allDone = allDone && done;
-            m_steps.EndAll();
         }
     }
     m_muxSuccess = allDone && !Cancelled();
@@ -484,6 +513,8 @@ void TDVD2mkvThread::RunMultiDemux()
     m_demuxSuccess = true;
     Title = main;
 
+    TWorkFolderStep step = Step(mainFolder);
+    step.Claim(DiscJobFiles(mainFolder) << InFolder(mainFolder, DiscChaptersFile));
     if (!m_dvd->WriteTitleChapters(IFO, LangComponentText(17), LangComponentText(560))) {
         PostLogLine(OwnText(QStringLiteral("The chapter file could not be written: %1")).arg(m_dvd->ErrorText));
         return;
@@ -502,9 +533,10 @@ void TDVD2mkvThread::RunSubtitleEdit()
 {
     if (!EditedSubtitle)
         return;
-    m_steps.Begin(QFileInfo(EditFile).absolutePath());
     auto run = NewDemuxRun();
     QString result;
+    TWorkFolderStep step = Step(QFileInfo(EditFile).absolutePath());
+    step.Claim(SubtitleEditFiles(EditFile, *EditedSubtitle, Options.FileNameAsSubFolder));
     if (!run->RunSubtitleEdit(EditFile, *EditedSubtitle, result))
         return;
     IDVD2mkvWorkerPage *page = m_page;
@@ -517,8 +549,11 @@ void TDVD2mkvThread::RunMultiMux()
     if (!IFO || !Title)
         return;
     TitleFlag = true;
-    m_steps.Begin(Title->WorkFolder);
-    if (!m_dvd->WriteTitleTags(IFO)) {
+    TWorkFolderStep tags = Step(Title->WorkFolder);
+    tags.Claim({InFolder(Title->WorkFolder, DiscTagsFile)});
+    const bool written = m_dvd->WriteTitleTags(IFO);
+    tags.Done();
+    if (!written) {
         AddLogStep(ltNoTagsFile);
         if (!m_dvd->ErrorText.isEmpty())
             PostLogLine(m_dvd->ErrorText);

@@ -14,6 +14,7 @@
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdTitleData.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -149,6 +150,9 @@ private:
     bool WriteChapters(bool menu);
 
     void AddLogStep(TLogTask step, const QString &param = QString());
+    // A step of the run in a work folder, its record's failures logged (each once).
+    TWorkFolderStep Step(const QString &folder);
+    void SayRecordFailure(const QString &text);
     std::unique_ptr<TPgcDemuxRun> NewDemuxRun() const;
     QString ItemWorkFolder() const;
     QString ItemOutputName() const;
@@ -164,5 +168,5 @@ private:
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the item's two options files make mkvmerge write
     TOwnFiles m_made;                      // the files this run's mkvmerge made
-    TWorkFolderSteps m_steps;              // what the run writes into work folders
+    QSet<QString> m_recordFailures;        // said so far
 };

@@ -271,8 +271,7 @@ ojson RootObject(ojson global, const QList<ojson> &attachments, const QList<ojso
 
 bool SaveJob(const ojson &root, const QString &workFolder, const QString &outputName, QString &errorText)
 {
-    return SaveTextFileBytes(InFolder(workFolder, outputName + QStringLiteral(".mtxcfg")), DocumentText(root),
-                             errorText);
+    return SaveTextFileBytes(DiscGuiJobFile(workFolder, outputName), DocumentText(root), errorText);
 }
 
 } // namespace

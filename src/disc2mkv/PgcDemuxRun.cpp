@@ -175,6 +175,14 @@ void TPgcDemuxRun::Identify(const QString &file, TIdentifyJSONContent &record)
         record = TIdentifyJSONContent();
 }
 
+QStringList PgcDemuxOutputNames()
+{
+    // PgcDemux's log, cell times and streams, the VOB of a -vob demux and what it writes beside
+    // it; the subpicture steps name BDSup2Sub's outputs and the dummies after the streams.
+    return {QStringLiteral("LogFile.txt"),   QStringLiteral("Celltimes.txt"), QStringLiteral("VideoFile.m?v"),
+            QStringLiteral("AudioFile_*"),   QStringLiteral("Subpictures_*"), QStringLiteral("VTS_01_*")};
+}
+
 bool TPgcDemuxRun::PrepareWorkFolder()
 {
     QString folder;
@@ -201,8 +209,8 @@ bool TPgcDemuxRun::PrepareWorkFolder()
         DoLog(ltNoTempFolder, WorkFolderFailure(folder, why));
         return false;
     }
-    if (Steps)
-        Steps->Restart(folder);
+    m_step = std::make_unique<TWorkFolderStep>(folder, Said);
+    m_step->Claim({}, PgcDemuxOutputNames());
     if (Menu)
         Menu->WorkFolder = folder;
     else

@@ -61,12 +61,14 @@ public:
     // Asked before files of the user's in the item's work folder are removed (on the worker's
     // thread); unset, they are kept and the item is not demuxed.
     TConfirmRemoveWorkFiles ConfirmRemove;
-    // The worker's steps: a work folder made ready begins one, so what the tools write there is
-    // noted as the program's.
-    TWorkFolderSteps *Steps = nullptr;
+    // How a record of the work folder that cannot be written is told.
+    TWorkFolderStep::TSaid Said;
     // Makes the item's work folder ready; false (ltNoTempFolder logged with the folder and the
-    // reason) when it cannot be.
+    // reason) when it cannot be. A folder made ready begins the demux step there: the names
+    // PgcDemux gives its outputs and those the subpicture steps give theirs are claimed as the
+    // program's before PgcDemux starts, and the files of those names are noted at EndStep.
     bool PrepareWorkFolder();
+    void EndStep() { m_step.reset(); }
     // The argument list of the current item, without the program.
     QStringList PgcDemuxArguments() const;
     bool UsesPgcDemuxMod() const;
@@ -93,6 +95,7 @@ public:
     QString ErrorText;
 
 private:
+    std::unique_ptr<TWorkFolderStep> m_step;
     void DoLog(TLogTask task, const QString &param = QString()) const;
     // Runs BDSup2Sub with the arguments, reads its output; false when cancelled or not started.
     bool RunBDSup2Sub(const QStringList &arguments, QString &output);
@@ -104,6 +107,13 @@ private:
     QString WorkFolder() const;
     bool ReadLog(const void *item);
 };
+
+// The names of what a demux step writes into its work folder, as patterns of file names.
+QStringList PgcDemuxOutputNames();
+
+// What the subtitle edit of editFile writes: BDSup2Sub's export beside it ("_exp.sub", then its
+// index) and the forced-only result of the track (".sub", then ".idx").
+QStringList SubtitleEditFiles(const QString &editFile, const TDataSubPic &track, bool fileNameAsSubFolder);
 
 // VobSub index edits (lines counted from 0). False, and the lines untouched, when the block or
 // palette line is not there or the lines after "id: " are missing.

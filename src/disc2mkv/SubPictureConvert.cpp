@@ -142,14 +142,11 @@ bool TPgcDemuxRun::RunSubtitleEdit(const QString &editFile, const TDataSubPic &t
     }
     if (Cancelled() || editFile.size() < 4)
         return false;
-    const QString exported = editFile.left(editFile.size() - 4) + QStringLiteral("_exp.sub");
+    const QStringList files = SubtitleEditFiles(editFile, track, FileNameAsSubFolder);
+    const QString &exported = files.at(0);
     if (!QFileInfo::exists(exported))
         return false;
-    QString folder = QFileInfo(editFile).absolutePath();
-    if (track.SubPicKind == sptNormal && FileNameAsSubFolder)
-        folder = QFileInfo(folder).absolutePath();
-    const QString result = folder + QLatin1Char('/') + track.LanguageCode + QLatin1Char('(') + track.StreamText
-                           + QStringLiteral(")_forced.sub");
+    const QString &result = files.at(2);
     QStringList args = BDSup2SubKeepArguments(track);
     args << QStringLiteral("--forced-only") << QStringLiteral("-o") << result << exported;
     QString output;
@@ -165,6 +162,18 @@ bool TPgcDemuxRun::RunSubtitleEdit(const QString &editFile, const TDataSubPic &t
     }
     resultFile = result;
     return true;
+}
+
+QStringList SubtitleEditFiles(const QString &editFile, const TDataSubPic &track, bool fileNameAsSubFolder)
+{
+    const QString exported = editFile.left(qMax<qsizetype>(0, editFile.size() - 4)) + QStringLiteral("_exp.");
+    QString folder = QFileInfo(editFile).absolutePath();
+    if (track.SubPicKind == sptNormal && fileNameAsSubFolder)
+        folder = QFileInfo(folder).absolutePath();
+    const QString result = folder + QLatin1Char('/') + track.LanguageCode + QLatin1Char('(') + track.StreamText
+                           + QStringLiteral(")_forced.");
+    return {exported + QStringLiteral("sub"), exported + QStringLiteral("idx"), result + QStringLiteral("sub"),
+            result + QStringLiteral("idx")};
 }
 
 bool TPgcDemuxRun::RunBDSup2Sub(const QStringList &arguments, QString &output)

@@ -2,6 +2,7 @@
 #include "base/Texts.h"
 
 #include "base/FileCommit.h"
+#include "base/StoreFiles.h"
 #include "base/TextFiles.h"
 #include "model/MatroskaTagsXml.h"
 
@@ -43,12 +44,9 @@ TMatroskaTagsProfiles::~TMatroskaTagsProfiles() { SaveOrder(); }
 
 namespace {
 
-QStringList readLines(const QString &path)
+QStringList linesOf(const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (QString &l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
@@ -86,7 +84,13 @@ void TMatroskaTagsProfiles::LoadProfiles()
     if (Folder.isEmpty())
         return;
     const QString orderPath = Folder + QLatin1String(OrderFileName);
-    QStringList order = readLines(orderPath);
+    // A pipe, a device or a loop of links in its place is said, and read as no order.
+    TStoreFileBytes file;
+    QString error;
+    if (!ReadStoreFileBytes(orderPath, file, error))
+        ErrorText += error + QStringLiteral("\n\n");
+    QStringList order = linesOf(file.Bytes);
+    m_orderRead = order;
 
     QStringList found;
     const QDir dir(Folder);
@@ -124,11 +128,21 @@ bool TMatroskaTagsProfiles::writeOrder(const QStringList &lines)
 {
     if (!QFileInfo(Folder).isDir())
         return false;
-    QByteArray text;
-    for (const QString &l : lines)
-        text += l.toUtf8() + '\n';
+    // Only what this run changed of the order, over the file as it is now: a profile another
+    // program put into it meanwhile keeps its place.
     QString error;
-    return SaveTextFileBytes(Folder + QLatin1String(OrderFileName), text, error);
+    const bool saved = SaveMergedStoreFile(
+        Folder + QLatin1String(OrderFileName),
+        [&](const TStoreFileBytes &now, QByteArray &bytes, QString &) {
+            bytes.clear();
+            for (const QString &l : MergeListChanges(m_orderRead, lines, linesOf(now.Bytes)))
+                bytes += l.toUtf8() + '\n';
+            return true;
+        },
+        error);
+    if (saved)
+        m_orderRead = lines;
+    return saved;
 }
 
 TMatroskaTagsProfile *TMatroskaTagsProfiles::GetProfile(int index) const

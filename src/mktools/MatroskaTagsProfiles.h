@@ -1,9 +1,11 @@
 #pragma once
 // The tags profiles of one folder: each profile a tags XML file named after it, kept in the
 // user's order, which the folder's "__MatroskaTagsProfiles.txt" records one file name a line.
+// The order is written as this run changed it over the file as it is then (MergeListChanges).
 #include "model/MatroskaTags.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -57,4 +59,7 @@ private:
     std::unique_ptr<TMatroskaTagsProfile> readProfile(const QString &path);
     bool writeOrder(const QStringList &lines);
     std::vector<std::unique_ptr<TMatroskaTagsProfile>> m_profiles;
+    // The order this run read or last wrote: what it changed since is what a write puts over the
+    // file as it is then.
+    QStringList m_orderRead;
 };

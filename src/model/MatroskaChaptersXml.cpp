@@ -403,6 +403,19 @@ public:
     bool Settled() const { return Failed() && m_rootIsChapters && m_rootHasEdition; }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
+    // Whether the root is Chapters without an EditionEntry, which mkvmerge reads as no chapters.
+    bool RootWithoutEdition() const { return m_rootIsChapters && !m_rootHasEdition; }
+    // Why a file that is not IsChapters gives none: what mkvmerge refuses in it, or that it holds
+    // no edition; for another root kInvalid, which leaves it to the readers of other files.
+    QString NotChaptersText() const
+    {
+        if (!RootWithoutEdition())
+            return kInvalid;
+        return Failed() ? m_failure
+                        : OwnText(QStringLiteral("<Chapters> in line %1 holds no <EditionEntry>; the file holds no "
+                                                 "chapters."))
+                              .arg(m_rootLine);
+    }
     const QString &FileComment() const { return m_fileComment; }
     // What the reading changed so that the chapters can be muxed as read.
     QStringList Notes() const
@@ -457,6 +470,7 @@ public:
         case fkDocument:
             child.kind = fkRoot;
             m_rootIsChapters = name == QLatin1String("Chapters");
+            m_rootLine = Line();
             if (!m_rootIsChapters)
                 Fail(WrongRootText(name, Line(), u"Chapters"));
             break;
@@ -561,6 +575,11 @@ public:
             GiveUID(f.atom);
             break;
         case fkTrack: Require(f, 0, "ChapterTrackNumber"); break;
+        case fkCommand:
+            // Neither has a default: mkvmerge stops on a command without one.
+            Require(f, cfTime, "ChapterProcessTime");
+            Require(f, cfData, "ChapterProcessData");
+            break;
         case fkDisplay:
             Require(f, dfString, "ChapterString");
             EndDisplay(f.display);
@@ -1020,9 +1039,13 @@ private:
             display->AddCountry(f.text);
             break;
         case dfIETF: {
-            const QString tag = f.text.trimmed();
-            if (!tag.isEmpty())
-                display->LanguagesIETF.append(tag);
+            const std::optional<QString> tag = MkvmergeLanguageTag(f.text);
+            if (!tag)
+                FailAt(f, BlankInLanguageTagText(FrameName(f), LineOf(f), f.text));
+            else if (tag->isEmpty())
+                FailAt(f, EmptyLanguageText(FrameName(f), LineOf(f)));
+            else
+                display->LanguagesIETF.append(*tag);
             break;
         }
         }
@@ -1117,6 +1140,7 @@ private:
     QString m_fileComment;
     bool m_rootIsChapters = false;
     bool m_rootHasEdition = false;
+    qint64 m_rootLine = 0;
     int m_depth = 0; // of the element started last, the root's 1
     bool m_inAttribute = false; // an attribute read as a child element
     int m_atomCount = 0;
@@ -1934,7 +1958,7 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
         if (!run(*reader, errorText))
             return;
         if (!skipCheck && !reader->IsChapters()) {
-            errorText = kInvalid;
+            errorText = reader->NotChaptersText();
             return;
         }
         // A file added to what the tab holds comes whole or not at all.
@@ -2056,8 +2080,16 @@ bool ReadPlainChaptersXml(const TXmlInput &input, TMkChapters &read, QString &fa
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         const THeapReserve room(TreeBytes(input.Utf8().size()));
-        if (!ReadQuick(input.Utf8(), *reader, limits) || !reader->IsChapters())
+        if (!ReadQuick(input.Utf8(), *reader, limits))
             return false;
+        if (!reader->IsChapters()) {
+            // A Chapters root without an edition is said so, without reading it again.
+            if (!reader->RootWithoutEdition())
+                return false;
+            read.Clear();
+            failure = reader->NotChaptersText();
+            return true;
+        }
         read.Clear();
         TakeRead(*reader, read, failure);
         return true;
@@ -2120,6 +2152,10 @@ bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters
         input.Feed(xml);
         if (!StreamDocument(xml, *reader, errorText, fileName))
             return false;
+        if (reader->RootWithoutEdition()) {
+            failure = reader->NotChaptersText();
+            return true;
+        }
         if (!reader->IsChapters()) {
             errorText = kInvalid;
             return false;

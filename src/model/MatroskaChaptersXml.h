@@ -33,7 +33,9 @@ bool IsPlainChaptersXml(const TXmlInput &input, const TXmlLimits &limits = {});
 bool IsPlainChaptersXml(const QByteArray &bytes);
 // IsPlainChaptersXml, reading the chapters in the same pass: when it answers true, `read` holds
 // the file's editions and comment as the reader left them (not yet numbered) and failure the
-// reader's message (empty when none), for LoadReadChaptersXml. On false both are empty.
+// reader's message (empty when none), for LoadReadChaptersXml. Also true for a Chapters root
+// without an edition, read whole, with failure saying why it gives no chapters. On false both are
+// empty.
 bool ReadPlainChaptersXml(const TXmlInput &input, TMkChapters &read, QString &failure,
                           const TChapterEditOptions &options = {}, const TXmlLimits &limits = {});
 bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
@@ -44,7 +46,8 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
 // fault or nesting deeper than MaxXmlDepth before it (the document route says why).
 bool IsChaptersXmlInput(TXmlInput &input);
 // Reads such input as LoadChaptersXml's stream route reads a file, the shape check first: true
-// with `read` and `failure` as ReadPlainChaptersXml gives them; false with the message
+// with `read` and `failure` as ReadPlainChaptersXml gives them (a Chapters root without an
+// edition included); false with the message
 // ("\"fileName\": ...") in errorText when the check refuses it or it is not well-formed.
 bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters &read, QString &failure,
                           QString &errorText, const TChapterEditOptions &options = {});
@@ -57,7 +60,8 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
 // Reads a chapters XML file, or the already parsed document when one is given (it is taken
 // over and freed), into the tree. With append the file's editions go after the present ones,
 // otherwise the tree is emptied first. errorText: empty on success; "invalid" when the
-// document is not chapters XML (unless skipCheck), the tree then untouched; otherwise the
+// document is not chapters XML (unless skipCheck), the tree then untouched (a Chapters root
+// without an edition is said so, or what mkvmerge refuses in it); otherwise the
 // failure's message, the tree keeping what was read before it; with append the tree then
 // stays as it was (a file is added whole or not at all). An element mkvmerge refuses where it
 // stands (one it does not know there, a second of one it allows once, any element in a value)

@@ -159,6 +159,7 @@ std::unique_ptr<TSimpleTagClass> CloneSimpleTag(const TSimpleTagClass *source)
     copy->DefaultLanguage = source->DefaultLanguage;
     copy->Value = source->Value;
     copy->IsString = source->IsString;
+    copy->HasValue = source->HasValue;
     for (int i = 0; i < source->Count(); ++i)
         TTagsAccess::Children(copy.get()).Insert(copy->Count(), CloneSimpleTag(source->GetChild(i)));
     return copy;
@@ -457,8 +458,10 @@ QString UIDKindDumpName(TUIDType kind)
 void DumpSimpleTag(const TSimpleTagClass *simple, const QString &prefix, QString &text)
 {
     text += prefix + QStringLiteral("SimpleTag: Name=") + simple->Name + QStringLiteral(", ")
-        + (simple->IsString ? QStringLiteral("String") : QStringLiteral("Binary"))
-        + QLatin1Char('=') + simple->Value + QStringLiteral(", LanguageIETF=")
+        + (!simple->HasValue && simple->Value.isEmpty() ? QStringLiteral("-")
+           : simple->IsString     ? QStringLiteral("String=") + simple->Value
+                                  : QStringLiteral("Binary=") + simple->Value)
+        + QStringLiteral(", LanguageIETF=")
         + simple->TagLanguageIETF + QStringLiteral(", Default=")
         + QString::number(simple->DefaultLanguage) + QLatin1Char('\n');
     for (int c = 0; c < simple->Count(); ++c)

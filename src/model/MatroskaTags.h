@@ -94,6 +94,9 @@ public:
     quint64 DefaultLanguage = 0;
     QString Value;           // the string, or the hexadecimal text of a binary value
     bool IsString = true;    // false: Binary
+    // false: the file gave neither String nor Binary, which mkvmerge allows of a nested simple
+    // tag and of one that holds nested ones; written so again unless a value was given since.
+    bool HasValue = true;
 
     int Count() const { return m_children.Count(); }
     TSimpleTagClass *GetChild(int index) const { return m_children.At(index); }

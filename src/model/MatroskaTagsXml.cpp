@@ -98,18 +98,10 @@ QString NoTargetTypeValueText(QStringView element, qint64 line)
         .arg(line);
 }
 
-// mkvmerge refuses an empty language element, unless a TagLanguageIETF makes the TagLanguage
-// unused; read as it stands, the empty language would be left out by the writer and come back
-// as "und".
-QString EmptyLanguageText(QStringView element, qint64 line)
-{
-    return OwnText(QStringLiteral("%1 in line %2 holds no language; mkvmerge refuses an empty language."))
-        .arg(element.toString())
-        .arg(line);
-}
-
 // The language of a simple tag once its children are read: the IETF tag, else the one made of
-// the legacy code. false with the message when the language that counts is empty.
+// the legacy code. false with the message when the language that counts is empty: mkvmerge
+// refuses an empty language element, unless a TagLanguageIETF makes the TagLanguage unused; read
+// as it stands, the empty language would be left out by the writer and come back as "und".
 bool SettleLanguage(TSimpleTagClass *simple, bool hasIETF, qint64 ietfLine, bool hasLegacy, const QString &legacy,
                     qint64 legacyLine, QString &errorText)
 {
@@ -153,12 +145,13 @@ public:
     // attribute: the child is an attribute of the parent, which mkvmerge reads as a child element.
     bool Take(QStringView name, qint64 line, TTagsChild &kind, QString &refusal, bool attribute = false)
     {
+        // The padding first: files hold millions of it.
+        if (IsXmlVoidElement(name)) {
+            kind = tcVoid;
+            return true;
+        }
         const QStringView shortName = ShortTagsName(name);
         if (!KindOf(shortName, kind)) {
-            if (IsXmlVoidElement(name)) {
-                kind = tcVoid;
-                return true;
-            }
             refusal = m_parent == tpSimple && name == QLatin1String("TagDefaultBogus")
                           ? OwnText(QStringLiteral("<%1> in line %2 is an element mkvmerge takes but the tags editor "
                                                    "cannot keep; the file is not read, so that a save loses nothing."))
@@ -254,6 +247,7 @@ bool ReadBinaryValue(QStringView element, const QString &text, QStringView forma
 struct TSimpleRead
 {
     QString legacy;
+    bool nested = false; // beneath another simple tag, where mkvmerge keeps the languages as written
     bool hasLegacy = false, hasIETF = false, hasName = false, hasValue = false;
     qint64 legacyLine = 0, ietfLine = 0;
 };
@@ -310,15 +304,24 @@ bool TakeSimpleValue(TSimpleTagClass *simple, TSimpleRead &read, TTagsChild kind
         read.hasValue = true;
         break;
     case tcIETF:
-        simple->TagLanguageIETF = text;
-        read.hasIETF = true;
-        read.ietfLine = line;
+    case tcLegacy: {
+        // mkvmerge reads both as language tags in a simple tag of the tag itself.
+        const std::optional<QString> tag = read.nested ? text : MkvmergeLanguageTag(text);
+        if (!tag) {
+            errorText = BlankInLanguageTagText(element, line, text);
+            return false;
+        }
+        if (kind == tcIETF) {
+            simple->TagLanguageIETF = *tag;
+            read.hasIETF = true;
+            read.ietfLine = line;
+        } else {
+            read.legacy = *tag;
+            read.hasLegacy = true;
+            read.legacyLine = line;
+        }
         break;
-    case tcLegacy:
-        read.legacy = text;
-        read.hasLegacy = true;
-        read.legacyLine = line;
-        break;
+    }
     case tcDefault: {
         // The file format's name is a flag to mkvmerge; the short one any number, which it keeps.
         const std::optional<quint64> number = MkvmergeUnsigned(text);
@@ -335,19 +338,22 @@ bool TakeSimpleValue(TSimpleTagClass *simple, TSimpleRead &read, TTagsChild kind
     return true;
 }
 
-// The end of a simple tag (its line): what mkvmerge requires of it, then its language.
-bool EndSimple(TSimpleTagClass *simple, const TSimpleRead &read, qint64 line, QString &errorText)
+// The end of a simple tag (its line, its level: 1 for those of a tag): what mkvmerge requires of
+// it, then its language.
+bool EndSimple(TSimpleTagClass *simple, const TSimpleRead &read, qint64 line, int level, QString &errorText)
 {
     if (!read.hasName) {
         errorText = MissingChildText(u"Simple", line, u"Name");
         return false;
     }
-    if (!read.hasValue) {
-        errorText = OwnText(QStringLiteral("<Simple> in line %1 holds neither <String> nor <Binary>; mkvmerge refuses "
-                                           "such a file."))
+    // mkvmerge wants a value only of a simple tag of the tag itself that holds no nested ones.
+    if (!read.hasValue && simple->Count() == 0 && level == 1) {
+        errorText = OwnText(QStringLiteral("<Simple> in line %1 holds neither <String> nor <Binary> nor a nested "
+                                           "<Simple>; mkvmerge refuses such a file."))
                         .arg(line);
         return false;
     }
+    simple->HasValue = read.hasValue;
     return SettleLanguage(simple, read.hasIETF, read.ietfLine, read.hasLegacy, read.legacy, read.legacyLine,
                           errorText);
 }
@@ -465,6 +471,7 @@ bool ReadSimple(const QDomElement &element, const TDeclaredDefaults &defaults, q
     // not turn into "not default" on the next save.
     simple->DefaultLanguage = 1;
     TSimpleRead read;
+    read.nested = level > 1;
     TTagsChildren children(tpSimple);
     if (!element.isNull()
         && !ReadDomChildren(element, defaults, children, errorText, [&](TTagsChild kind, const TDomChild &child, const QString &text) {
@@ -477,7 +484,7 @@ bool ReadSimple(const QDomElement &element, const TDeclaredDefaults &defaults, q
                return TakeSimpleValue(simple, read, kind, child.name, child.line, text, format, errorText);
            }))
         return false;
-    return EndSimple(simple, read, line, errorText);
+    return EndSimple(simple, read, line, level, errorText);
 }
 
 // The tags set of a document that is tags XML; false with the message when the reading refuses
@@ -637,10 +644,13 @@ private:
         while (Next(QXmlStreamReader::StartElement)) {
             if (!place.Take(m_xml.qualifiedName(), m_xml.lineNumber(), kind, m_refusal))
                 return Fail();
-            m_child = {m_xml.qualifiedName().toString(), m_xml.lineNumber(), false, QString(), m_xml.attributes()};
-            if (kind != tcVoid)
+            if (kind != tcVoid) {
+                m_child = {m_xml.qualifiedName().toString(), m_xml.lineNumber(), false, QString(), m_xml.attributes()};
                 return true;
-            if (!Skip())
+            }
+            // Padding, in millions in some files: passed over without a copy of its name.
+            QString ignored;
+            if (!Text(ignored))
                 return false;
         }
         return false;
@@ -817,6 +827,7 @@ private:
         Enter();
         simple->DefaultLanguage = 1;
         TSimpleRead read;
+        read.nested = level > 1;
         QString text;
         TTagsChildren children(tpSimple);
         TTagsChild kind = tcVoid;
@@ -839,7 +850,7 @@ private:
         Leave();
         if (m_failed)
             return false;
-        if (!EndSimple(simple, read, line, m_refusal))
+        if (!EndSimple(simple, read, line, level, m_refusal))
             return Fail();
         return true;
     }
@@ -895,13 +906,16 @@ QString UIDElementName(TUIDType kind)
     return QStringLiteral("TrackUID");
 }
 
-void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple)
+void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple, bool nested = false)
 {
     w.writeStartElement(QStringLiteral("Simple"));
     WriteText(w, QStringLiteral("Name"), simple->Name);
-    if (simple->IsString) {
+    // A simple tag of the tag itself that holds no nested ones needs a value (mkvmerge refuses it
+    // without): one whose nested ones the user removed gets an empty one.
+    const bool value = simple->HasValue || !simple->Value.isEmpty() || (!nested && simple->Count() == 0);
+    if (value && simple->IsString) {
         WriteText(w, QStringLiteral("String"), simple->Value);
-    } else {
+    } else if (value) {
         w.writeStartElement(QStringLiteral("Binary"));
         w.writeAttribute(QStringLiteral("format"), QStringLiteral("hex"));
         WriteCharacters(w, simple->Value);
@@ -913,7 +927,7 @@ void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple)
     }
     w.writeTextElement(QStringLiteral("DefaultLanguage"), QString::number(simple->DefaultLanguage));
     for (int c = 0; c < simple->Count(); ++c)
-        WriteSimple(w, simple->GetChild(c));
+        WriteSimple(w, simple->GetChild(c), true);
     w.writeEndElement();
 }
 

@@ -115,7 +115,7 @@ std::optional<qint64> MkvmergeNumberWithUnit(QStringView text)
     {
         QStringView unit;
         qint64 ns;
-    } kUnits[] = {{u"ms", 1000000}, {u"us", 1000}, {u"\u00B5s", 1000}, {u"ns", 1},
+    } kUnits[] = {{u"min", 60000000000}, {u"ms", 1000000}, {u"us", 1000}, {u"\u00B5s", 1000}, {u"ns", 1},
                   {u"h", 3600000000000}, {u"m", 60000000000}, {u"s", 1000000000}};
     qint64 multiplier = 0;
     QStringView number;
@@ -229,12 +229,22 @@ QString RefusedValueText(const QString &text, QAnyStringView element, qint64 lin
 
 std::optional<qint64> MkvmergeTime(QStringView text)
 {
+    // A number with a unit may end in one line end once blanks and tabs are gone, a clock not.
     text = WithoutBlanksAndTabs(text);
     if (text.isEmpty() || text.front() == u'-')
         return std::nullopt;
-    if (const std::optional<qint64> ns = MkvmergeNumberWithUnit(text))
+    if (const std::optional<qint64> ns = MkvmergeNumberWithUnit(text.endsWith(u'\n') ? text.chopped(1) : text))
         return ns;
     return MkvmergeClockTime(text);
+}
+
+std::optional<QString> MkvmergeLanguageTag(const QString &text)
+{
+    const QString tag = text.endsWith(u'\n') ? text.chopped(1) : text;
+    for (const QChar c : tag)
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            return std::nullopt;
+    return tag;
 }
 
 std::optional<bool> MkvmergeFlag(QStringView text)
@@ -256,7 +266,7 @@ std::optional<quint64> MkvmergeUID(QStringView text)
 QString NoTimeText(QAnyStringView element, qint64 line, QStringView text)
 {
     return RefusedValueText(OwnText(QStringLiteral("<%1> in line %2 holds \"%3\", which is no time mkvmerge reads "
-                                            "(HH:MM:SS.nnnnnnnnn, MM:SS, or a number with h, m, s, ms, us or ns); "
+                                            "(HH:MM:SS.nnnnnnnnn, MM:SS, or a number with h, min, m, s, ms, us or ns); "
                                             "mkvmerge refuses such a file.")),
                      element, line, text);
 }
@@ -280,6 +290,20 @@ QString NoUnsignedText(QAnyStringView element, qint64 line, QStringView text)
     return RefusedValueText(OwnText(QStringLiteral("<%1> in line %2 holds \"%3\", which is no whole number from 0 to "
                                             "18446744073709551615; mkvmerge refuses such a file.")),
                      element, line, text);
+}
+
+QString BlankInLanguageTagText(QAnyStringView element, qint64 line, QStringView text)
+{
+    return RefusedValueText(OwnText(QStringLiteral("<%1> in line %2 holds \"%3\", a language tag with a blank, tab or "
+                                                   "line end in it or around it; mkvmerge refuses such a file.")),
+                            element, line, text);
+}
+
+QString EmptyLanguageText(QAnyStringView element, qint64 line)
+{
+    return OwnText(QStringLiteral("<%1> in line %2 holds no language; mkvmerge refuses an empty language."))
+        .arg(element.toString())
+        .arg(line);
 }
 
 QString MissingChildText(QAnyStringView parent, qint64 line, QAnyStringView child)

@@ -26,15 +26,20 @@ QString OneOfTwoText(QAnyStringView child, qint64 line, QAnyStringView other, QA
 QString WrongRootText(QAnyStringView root, qint64 line, QAnyStringView needed);
 
 // A time as mkvmerge reads one in a chapters file, in nanoseconds; none for a text it refuses.
-// Blanks and tabs around it do not count. Two forms: a number (digits, a decimal point and more
-// digits allowed) with one of the units h, m, s, ms, us, µs, ns in any letter case ("3s",
-// "0.05m", "1.5ms"), cut to whole nanoseconds; or [[H:]M:]S[.n] with minutes and seconds up to 59
+// Blanks and tabs around it do not count; then a number with a unit may end in one line end, a
+// clock not. Two forms: a number (digits, a decimal point and more digits allowed) with one of the
+// units h, min, m, s, ms, us, µs, ns in any letter case ("3s", "0.05m", "1.5min", "1.5ms"), cut
+// to whole nanoseconds; or [[H:]M:]S[.n] with minutes and seconds up to 59
 // and at most nine digits n ("0:0:3", "01:05", "00:03.5"), where a third colon stands for the
 // decimal point ("1:00:00:03" is an hour and 30 ms). Never below 0, at most 2^63 - 1 ns (a number
 // with a unit beyond is that, as mkvmerge takes it). Where mkvmerge's arithmetic overflows (a clock
 // field past 2^31 - 1, a clock beyond 2^63 - 1 ns, a fraction of more than 18 digits) it makes a
 // time unlike the text or drops the chapter: none here, so that the reading refuses it.
 std::optional<qint64> MkvmergeTime(QStringView text);
+// A language tag as mkvmerge reads one (ChapLanguageIETF, TagLanguageIETF, and a tags file's
+// TagLanguage, which it reads as a tag too): as it stands, one line end at its very end left out.
+// None when a blank, a tab or a line end stays in it: mkvmerge reads no such tag.
+std::optional<QString> MkvmergeLanguageTag(const QString &text);
 // A flag as mkvmerge reads one: MkvmergeUnsigned's text of 0 or 1.
 std::optional<bool> MkvmergeFlag(QStringView text);
 // A UID as mkvmerge reads one: MkvmergeUnsigned's text of 1 to 2^64 - 1.
@@ -46,6 +51,10 @@ QString NoTimeText(QAnyStringView element, qint64 line, QStringView text);
 QString NoFlagText(QAnyStringView element, qint64 line, QStringView text);
 QString NoUIDText(QAnyStringView element, qint64 line, QStringView text);
 QString NoUnsignedText(QAnyStringView element, qint64 line, QStringView text);
+// A language tag with a blank, tab or line end in it (MkvmergeLanguageTag).
+QString BlankInLanguageTagText(QAnyStringView element, qint64 line, QStringView text);
+// An empty language element, which mkvmerge refuses.
+QString EmptyLanguageText(QAnyStringView element, qint64 line);
 // A child element mkvmerge requires, missing from parent (in its line).
 QString MissingChildText(QAnyStringView parent, qint64 line, QAnyStringView child);
 // An attribute mkvmerge refuses on an element that holds a value.

@@ -4,7 +4,6 @@
 #include "langtags/LegacyLanguages.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -66,7 +65,7 @@ std::vector<std::string> TFavorites::CategoryPath(TFavoriteTextType type)
 TFavorites::TFavorites(const QString &fileName)
     : m_fileName(fileName)
 {
-    if (!QFileInfo::exists(fileName))
+    if (StorePathMissing(fileName))
         CreateDefaultFavoritesFile();
 }
 
@@ -82,9 +81,20 @@ bool TFavorites::CreateDefaultFavoritesFile()
         if (node->is_null())
             *node = StoreJson::object();
     }
-    m_error.clear();
-    return WriteStoreFile(m_fileName, document, m_error);
+    StoreJson written;
+    return SaveStoreChanges(m_fileName, StoreJson(), document, written, m_error);
 }
+
+namespace {
+QStringList categoryList(StoreJson &document, TFavoriteTextType type)
+{
+    QStringList list;
+    if (const StoreJson *category = findPath(document, TFavorites::CategoryPath(type)))
+        for (const auto &value : *category)
+            list.append(memberText(value));
+    return list;
+}
+} // namespace
 
 bool TFavorites::LoadFavorites()
 {
@@ -98,16 +108,14 @@ bool TFavorites::LoadFavorites()
         return false;
     }
     std::array<QStringList, fttMenuEdition> lists;
-    for (int t = fttTagName; t <= fttMenuEdition; ++t) {
-        // Only the order of the members counts, not their names.
-        if (const StoreJson *category = findPath(document, CategoryPath(TFavoriteTextType(t))))
-            for (const auto &value : *category)
-                lists[std::size_t(t - 1)].append(memberText(value));
-    }
+    // Only the order of the members counts, not their names.
+    for (int t = fttTagName; t <= fttMenuEdition; ++t)
+        lists[std::size_t(t - 1)] = categoryList(document, TFavoriteTextType(t));
     m_document = std::move(document);
     m_lists = std::move(lists);
     return true;
 }
+
 
 bool TFavorites::SaveFavoritesCategory()
 {
@@ -119,7 +127,8 @@ bool TFavorites::SaveFavoritesCategory()
         return false;
     }
     const QStringList *list = currentList();
-    StoreJson *category = list ? findPath(*m_document, CategoryPath(m_current)) : nullptr;
+    StoreJson mine = *m_document;
+    StoreJson *category = list ? findPath(mine, CategoryPath(m_current)) : nullptr;
     if (!category) {
         m_error = OwnText(QStringLiteral("\"%1\" has no place for this favourites category.")).arg(m_fileName);
         return false;
@@ -127,7 +136,19 @@ bool TFavorites::SaveFavoritesCategory()
     *category = StoreJson::object();
     for (int i = 0; i < list->size(); ++i)
         (*category)[std::to_string(i)] = list->at(i).toStdString();
-    return WriteStoreFile(m_fileName, *m_document, m_error);
+    // Only this category, over the file as it is now: another program's change of another
+    // category meanwhile stays, and this run's lists show it from now on.
+    StoreJson merged;
+    if (!SaveStoreChanges(m_fileName, *m_document, mine, merged, m_error))
+        return false;
+    for (int t = fttTagName; t <= fttMenuEdition; ++t) {
+        const QStringList now = categoryList(merged, TFavoriteTextType(t));
+        if (t != m_current && now != categoryList(*m_document, TFavoriteTextType(t)))
+            m_lists[std::size_t(t - 1)] = now;
+    }
+    m_document = std::move(merged);
+    m_modified = false;
+    return true;
 }
 
 QStringList *TFavorites::currentList()

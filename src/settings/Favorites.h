@@ -14,15 +14,16 @@
 class TFavorites : public IFavorites
 {
 public:
-    // Writes the empty document when the file is missing; does not read it.
+    // Writes the empty document when nothing is at the path; does not read it.
     explicit TFavorites(const QString &fileName);
 
     // Writes the document with every category empty; true when written.
     bool CreateDefaultFavoritesFile();
     // Reads the file into the document and the lists; on failure the lists stay as they were.
     bool LoadFavorites() override;
-    // When something changed: the current category goes into the document as "0", "1", …
-    // and the document is written.
+    // When something changed: the current category goes into the document as "0", "1", …,
+    // and that change alone over the file as it is now (SaveStoreChanges); another program's
+    // change of another category meanwhile stays, and its list shows it from then on.
     bool SaveFavoritesCategory() override;
 
     QString FavoritesError() const override { return m_error; }

@@ -1,9 +1,11 @@
 #include "HotKeys.h"
 
+#include "base/FileCommit.h"
 #include "base/Texts.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -81,7 +83,7 @@ StoreJson *objectMember(StoreJson &parent, const std::string &name)
 THotKeys::THotKeys(const QString &fileName)
     : m_fileName(fileName)
 {
-    if (!QFileInfo::exists(fileName)) {
+    if (StorePathMissing(fileName)) {
         BuildDefaultHotkeys();
         return;
     }
@@ -92,8 +94,10 @@ THotKeys::THotKeys(const QString &fileName)
     // A file we cannot read stays as it is for the user to mend; the keys work meanwhile.
     StoreJson defaults;
     m_readError = m_loadError;
-    if (makeDefaultDocument(defaults))
+    if (makeDefaultDocument(defaults)) {
+        m_base = defaults;
         m_document = std::move(defaults);
+    }
     m_error = m_readError.Text();
 }
 
@@ -130,17 +134,19 @@ bool THotKeys::BuildDefaultHotkeys()
     if (!makeDefaultDocument(defaults))
         return false;
     m_document = std::move(defaults);
-    return WriteStoreFile(m_fileName, *m_document, m_error);
+    m_base = StoreJson();
+    return writeChanges();
 }
 
 bool THotKeys::LoadHotkeys()
 {
     m_error.clear();
     StoreJson document;
-    if (!ReadStoreFile(m_fileName, document, m_loadError)) {
+    if (!ReadStoreFile(m_fileName, document, m_loadError, &m_notJson)) {
         m_error = m_loadError.Text();
         return false;
     }
+    m_base = document;
     m_document = std::move(document);
     return true;
 }
@@ -202,7 +208,7 @@ bool THotKeys::MigrateHotkeys()
     m_modified = true;
     // One write of the finished result; a failed write leaves the old file whole and the next
     // save tries again.
-    return WriteStoreFile(m_fileName, *m_document, m_error);
+    return writeChanges();
 }
 
 const StoreJson *THotKeys::rootMember(int index) const
@@ -311,24 +317,66 @@ QList<int> THotKeys::GlobalHolders(int position, int key, TShiftState shift) con
     return holders;
 }
 
-bool THotKeys::DefaultsShareKey(const QString &component, const QString &subComponent, const QString &action,
-                                const QString &other)
+namespace {
+const StoreJson &defaultDocument()
 {
     static const StoreJson defaults = [] {
         StoreJson document;
         QString error;
-        ParseStoreJson(QString::fromUtf8(DefaultHotkeysText()), document, error);
-        return document;
+        ParseStoreJson(QString::fromUtf8(THotKeys::DefaultHotkeysText()), document, error);
+        return document.is_object() && document.size() >= 3 ? document : StoreJson();
     }();
-    if (!defaults.is_object() || defaults.size() < 3)
-        return false;
-    const StoreJson *comp = objectMember(*std::next(defaults.begin(), 2), component.toStdString());
-    const StoreJson *sub = comp ? objectMember(*comp, subComponent.toStdString()) : nullptr;
-    const StoreJson *a = sub ? objectMember(*sub, action.toStdString()) : nullptr;
-    const StoreJson *b = sub ? objectMember(*sub, other.toStdString()) : nullptr;
+    return defaults;
+}
+
+// The default binding of a global action (a name) or of a component action (three names).
+const StoreJson *defaultEntry(const QStringList &path)
+{
+    const StoreJson &defaults = defaultDocument();
+    if (defaults.is_null())
+        return nullptr;
+    const StoreJson *node = &*std::next(defaults.begin(), path.size() == 1 ? 1 : 2);
+    for (const QString &name : path)
+        if (!(node = objectMember(*node, name.toStdString())))
+            return nullptr;
+    return node;
+}
+
+bool defaultsShare(const QStringList &one, const QStringList &other)
+{
+    const StoreJson *a = defaultEntry(one), *b = defaultEntry(other);
     TBinding x, y;
     return a && b && readBinding(*a, x) && readBinding(*b, y) && x.Key != 0 && x.Key == y.Key
            && shiftOf(x) == shiftOf(y);
+}
+} // namespace
+
+bool THotKeys::DefaultsShareKey(const QString &component, const QString &subComponent, const QString &action,
+                                const QString &other)
+{
+    return defaultsShare({component, subComponent, action}, {component, subComponent, other});
+}
+
+bool THotKeys::DefaultsShareGlobalKey(const QString &globalAction, const QStringList &componentAction)
+{
+    return componentAction.size() == 3 && defaultsShare({globalAction}, componentAction);
+}
+
+QString THotKeys::GlobalHotkeyName(int position) const
+{
+    const StoreJson *globals = rootMember(1);
+    if (!globalEntry(position))
+        return {};
+    return QString::fromStdString(std::next(globals->begin(), position).key());
+}
+
+QList<int> THotKeys::GlobalHoldersOfComponentKey(const QStringList &componentAction, int key, TShiftState shift) const
+{
+    QList<int> holders;
+    for (int p : GlobalHolders(-1, key, shift))
+        if (!DefaultsShareGlobalKey(GlobalHotkeyName(p), componentAction))
+            holders.append(p);
+    return holders;
 }
 
 void THotKeys::ClearGlobalHotkey(int position)
@@ -340,20 +388,41 @@ bool THotKeys::SaveHotkeys()
 {
     if (!m_modified || !m_document)
         return true;
-    // The user's file that could not be read is never written over: it goes aside first.
-    if (!m_readError.IsEmpty() && QFileInfo::exists(m_fileName)) {
-        const QString copy = UnreadableCopyName();
-        QFile file(m_fileName);
-        if (!file.rename(copy)) {
-            m_error = OwnText(QStringLiteral("The key bindings were not saved: \"%1\" could not be read and cannot be kept "
-                                             "as \"%2\": %3"))
-                          .arg(m_fileName, copy, SystemErrorText(file.errorString()));
+    return writeChanges();
+}
+
+bool THotKeys::writeChanges()
+{
+    StoreJson merged;
+    bool unreadable = false;
+    if (!SaveStoreChanges(m_fileName, m_base, *m_document, merged, m_error, &unreadable)) {
+        // A file that cannot be read is never written over: it goes aside first, and the key
+        // bindings are written anew.
+        if (!unreadable || !keepUnreadable() || !SaveStoreChanges(m_fileName, m_base, *m_document, merged, m_error))
             return false;
-        }
-        m_readError = TLangText();
-        m_notice = OwnText(QStringLiteral("\"%1\" could not be read; it was kept as \"%2\" and the key bindings were saved "
-                                          "anew."))
-                       .arg(m_fileName, copy);
     }
-    return WriteStoreFile(m_fileName, *m_document, m_error);
+    // What another program wrote meanwhile is this run's too now, so that a later save does not
+    // take it for a change of its own.
+    m_base = merged;
+    *m_document = std::move(merged);
+    return true;
+}
+
+bool THotKeys::keepUnreadable()
+{
+    const QString copy = UnreadableCopyName();
+    int error = 0;
+    // Never over a file of that name, also not one made the moment before.
+    const TCommitResult moved = CommitFileName(m_fileName, copy, std::nullopt, error);
+    if (moved != TCommitResult::Done) {
+        m_error = OwnText(QStringLiteral("The key bindings were not saved: \"%1\" could not be read and cannot be kept "
+                                         "as \"%2\": %3"))
+                      .arg(m_fileName, copy, SystemErrorText(moved == TCommitResult::Failed ? error : EEXIST));
+        return false;
+    }
+    m_readError = TLangText();
+    m_notice = OwnText(QStringLiteral("\"%1\" could not be read; it was kept as \"%2\" and the key bindings were saved "
+                                      "anew."))
+                   .arg(m_fileName, copy);
+    return true;
 }

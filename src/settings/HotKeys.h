@@ -17,8 +17,11 @@ public:
 
     // Reads the file, or builds and writes the defaults when there is none. A file of another
     // version is rebuilt from the defaults with the user's keys kept. A file that cannot be
-    // read leaves the defaults in memory and the file untouched (message in HotkeysError and
-    // HotkeysReadError); the first save keeps it under UnreadableCopyName before writing.
+    // read (also a folder, a pipe, a device or a loop of links, said in words) leaves the
+    // defaults in memory and the file untouched (message in HotkeysError and HotkeysReadError).
+    // Every write puts only what this run changed over the file as it is then (SaveStoreChanges):
+    // another program's change of another binding meanwhile stays. A file that cannot be read
+    // then is kept under UnreadableCopyName first.
     explicit THotKeys(const QString &fileName);
 
     // Makes the default document the store's document and writes it; true when written (the
@@ -46,6 +49,16 @@ public:
     // purpose (one command for editions and one for chapters, run by the same key).
     static bool DefaultsShareKey(const QString &component, const QString &subComponent, const QString &action,
                                  const QString &other);
+    // Whether the default bindings give a global action and a component action (component,
+    // sub-component, action) the same key on purpose (the special tools' global "Action and
+    // Exit" runs the open tool's own command).
+    static bool DefaultsShareGlobalKey(const QString &globalAction, const QStringList &componentAction);
+    // The member name of the global entry at a position (empty for none).
+    QString GlobalHotkeyName(int position) const;
+    // The global entries that hold the key and modifiers a component action (its three names)
+    // is to take: a menu shortcut takes the key before any control sees it, so the action would
+    // never run. Less the pairs the defaults share on purpose; none for key 0.
+    QList<int> GlobalHoldersOfComponentKey(const QStringList &componentAction, int key, TShiftState shift) const;
     void ClearGlobalHotkey(int position);
     bool SaveHotkeys() override;
 
@@ -65,12 +78,18 @@ public:
     QString UnreadableCopyName() const;
     // After the save that kept the unreadable file: what became of it (empty otherwise).
     const QString &HotkeysNotice() const { return m_notice; }
+    // The file read at start holds no JSON: the first save keeps it under UnreadableCopyName. One
+    // that could not be read at all (a pipe, a device, a loop of links) is never written.
+    bool HotkeysReadNotJson() const { return m_notJson; }
 
     // The default document as the program writes it.
     static QByteArray DefaultHotkeysText();
 
 private:
     bool makeDefaultDocument(StoreJson &document);
+    // Writes this run's changes; the document becomes what the file then holds.
+    bool writeChanges();
+    bool keepUnreadable();
     StoreJson *rootMember(int index);
     const StoreJson *rootMember(int index) const;
     StoreJson *globalEntry(int position);
@@ -78,9 +97,11 @@ private:
 
     QString m_fileName;
     std::optional<StoreJson> m_document;
+    StoreJson m_base; // the document as the file held it at the last reading or writing; null: none
     bool m_modified = false;
     QString m_error;
     TLangText m_loadError; // of the last LoadHotkeys
     TLangText m_readError;
+    bool m_notJson = false; // of the last LoadHotkeys
     QString m_notice;
 };

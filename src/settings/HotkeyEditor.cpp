@@ -389,16 +389,23 @@ QList<QModelIndex> THotkeyTreeModel::KeyTargets(const QModelIndex &action, bool 
     // "Focus - Chapter Name"), which must keep their own keys.
     QList<QModelIndex> rows;
     const QString name = NamePath(action).value(2);
+    for (const QModelIndex &row : actionRows()) {
+        const StoreJson *e = node(row);
+        if (e && textMember(*e, kGroup) == group && NamePath(row).value(2) == name)
+            rows.append(row);
+    }
+    return rows;
+}
+
+QList<QModelIndex> THotkeyTreeModel::actionRows() const
+{
+    QList<QModelIndex> rows;
     for (int c = 0; c < rowCount(); ++c) {
         const QModelIndex comp = index(c, 0);
         for (int s = 0; s < rowCount(comp); ++s) {
             const QModelIndex sub = index(s, 0, comp);
-            for (int a = 0; a < rowCount(sub); ++a) {
-                const QModelIndex row = index(a, 0, sub);
-                const StoreJson *e = node(row);
-                if (e && textMember(*e, kGroup) == group && NamePath(row).value(2) == name)
-                    rows.append(row);
-            }
+            for (int a = 0; a < rowCount(sub); ++a)
+                rows.append(index(a, 0, sub));
         }
     }
     return rows;
@@ -423,6 +430,32 @@ QList<QModelIndex> THotkeyTreeModel::KeyHolders(const QModelIndex &action, int k
             if (!THotKeys::DefaultsShareKey(path.value(0), path.value(1), path.value(2), NamePath(row).value(2)))
                 holders.append(row);
         }
+    }
+    return holders;
+}
+
+QList<int> THotkeyTreeModel::GlobalKeyHolders(const QModelIndex &action, int key, int shift, bool groupChange) const
+{
+    QList<int> holders;
+    for (const QModelIndex &target : KeyTargets(action, groupChange))
+        for (int h : m_store.GlobalHoldersOfComponentKey(NamePath(target), key, shift))
+            if (!holders.contains(h))
+                holders.append(h);
+    return holders;
+}
+
+QList<QModelIndex> THotkeyTreeModel::KeyHoldersOfGlobal(int globalPosition, int key, int shift) const
+{
+    QList<QModelIndex> holders;
+    if (key == 0)
+        return holders;
+    const TShiftState wanted = shift & (ssShift | ssCtrl | ssAlt);
+    const QString global = m_store.GlobalHotkeyName(globalPosition);
+    for (const QModelIndex &row : actionRows()) {
+        const StoreJson *e = node(row);
+        if (e && intMember(*e, "KEY") == key && shiftOf(*e) == wanted
+            && !THotKeys::DefaultsShareGlobalKey(global, NamePath(row)))
+            holders.append(row);
     }
     return holders;
 }

@@ -105,9 +105,20 @@ public:
     // so one of them would take it from the other. Rows the default bindings give the same key
     // on purpose are none (THotKeys::DefaultsShareKey). None for key 0.
     QList<QModelIndex> KeyHolders(const QModelIndex &action, int key, int shift, bool groupChange) const;
+    // The global bindings (positions) that hold the key and modifiers ApplyKey would give the
+    // targets: a menu shortcut takes the key before any control sees it (THotKeys::
+    // GlobalHoldersOfComponentKey).
+    QList<int> GlobalKeyHolders(const QModelIndex &action, int key, int shift, bool groupChange) const;
+    // The action rows of every component that hold the key and modifiers the global binding at
+    // that position is to take: its menu shortcut would take the key from them. Rows the
+    // defaults give the same key on purpose are none (THotKeys::DefaultsShareGlobalKey). None
+    // for key 0.
+    QList<QModelIndex> KeyHoldersOfGlobal(int globalPosition, int key, int shift) const;
 
 private:
     const StoreJson *components() const;
+    // Every action row (column 0), in tree order.
+    QList<QModelIndex> actionRows() const;
     const StoreJson *node(const QModelIndex &index) const;
     StoreJson *entryOf(const QModelIndex &index);
     void setEntry(const QModelIndex &action, int key, int shift);

@@ -1,6 +1,7 @@
 #include "IniDocument.h"
 #include "base/Texts.h"
 
+#include "base/StoreFiles.h"
 #include "base/TextFiles.h"
 
 #include <QFile>
@@ -12,9 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-// Far above any settings file; keeps a wrong path (a video) from filling the memory.
-constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
-
 bool isSectionLine(const QByteArray &trimmed) { return trimmed.startsWith('['); }
 
 QString sectionName(const QByteArray &trimmed)
@@ -180,58 +178,17 @@ bool TIniDocument::LoadFromFile(const QString &path, QString *errorText, std::op
 {
     if (identity)
         identity->reset();
+    TStoreFileBytes file;
     QString error;
-    auto fail = [&](const QString &why) {
+    if (!ReadStoreFileBytes(path, file, error)) {
         if (errorText)
-            *errorText = why;
+            *errorText = error;
         return false;
-    };
-    if (SettingsPathMissing(path)) {
-        SetText(QByteArray());
-        return true;
     }
-    // Only a regular file, and at most what a settings file can be: a pipe would block the start
-    // and a link to a device would be read until the memory runs out.
-    QFile f;
-    if (!OpenRegularFile(f, path, error))
-        return fail(error);
-    if (f.size() > kMaxIniBytes)
-        return fail(OwnText(QStringLiteral("\"%1\" is too large for a settings file.")).arg(path));
     if (identity)
-        *identity = FileIdentityOf(int(f.handle()));
-    const QByteArray bytes = f.read(kMaxIniBytes + 1);
-    if (bytes.size() > kMaxIniBytes)
-        return fail(OwnText(QStringLiteral("\"%1\" is too large for a settings file.")).arg(path));
-    if (f.error() != QFileDevice::NoError)
-        return fail(OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(path, SystemErrorText(f.errorString())));
-    SetText(bytes);
+        *identity = file.Identity;
+    SetText(file.Bytes);
     return true;
-}
-
-bool TIniDocument::SaveToFile(const QString &path, QString *errorText, const std::optional<TFileIdentity> &onlyOver,
-                              bool *changed) const
-{
-    if (changed)
-        *changed = false;
-    TTextFileWriter file(path);
-    if (onlyOver)
-        file.CommitOnlyOver(*onlyOver);
-    const QByteArray bytes = ToBytes();
-    if (file.Open() && file.Write(bytes.constData(), bytes.size()) && file.Commit())
-        return true;
-    if (changed)
-        *changed = file.Changed();
-    if (errorText)
-        *errorText = file.ErrorText();
-    return false;
-}
-
-bool SettingsPathMissing(const QString &path)
-{
-    // A link to a missing file is missing too: the new file goes where it points. A loop of
-    // links is not missing, it is a fault to be named.
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 bool TIniDocument::setLineValue(Line &l, const QString &value)

@@ -30,17 +30,11 @@ public:
     // The document as file bytes; unchanged lines come out exactly as they were read.
     QByteArray ToBytes() const;
 
-    // Reads a file. A missing file (or a link to a missing one) gives an empty document and
-    // true; one that cannot be read false with the reason in errorText: a folder, a device, a
-    // pipe or a socket (refused without waiting), a loop of links, a file larger than a
-    // settings file can be. identity receives the file that was read (none when missing).
+    // Reads a file (ReadStoreFileBytes): a missing file (or a link to a missing one) gives an
+    // empty document and true; one that cannot be read false with the reason in errorText.
+    // identity receives the file that was read (none when missing).
     bool LoadFromFile(const QString &path, QString *errorText = nullptr,
                       std::optional<TFileIdentity> *identity = nullptr);
-    // Writes the document atomically (the old file stays whole when writing fails). With
-    // onlyOver, only while the file is still that one: another program's save meanwhile stays,
-    // and changed is set.
-    bool SaveToFile(const QString &path, QString *errorText = nullptr,
-                    const std::optional<TFileIdentity> &onlyOver = std::nullopt, bool *changed = nullptr) const;
     // UTF-16 text (see SetText).
     bool IsUtf16() const { return m_utf16 != 0; }
 
@@ -96,7 +90,3 @@ private:
     int m_utf16 = 0; // 0: bytes; 1: UTF-16 little endian, 2: big endian (the lines held as UTF-8)
     QByteArray m_eol = "\n"; // the line end of new lines: the file's first
 };
-
-// Whether nothing is at the path (also a link to nothing): a settings file there is made anew.
-// A loop of links, a file that cannot be looked at, and every kind of file are something.
-bool SettingsPathMissing(const QString &path);

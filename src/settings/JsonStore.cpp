@@ -2,8 +2,6 @@
 
 #include "base/TextFiles.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace {
@@ -93,20 +91,32 @@ bool ParseStoreJson(const QString &text, StoreJson &document, QString &errorText
     return ok;
 }
 
-bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error)
+const TJsonStoreForm &StoreJsonForm()
+{
+    static const TJsonStoreForm form{
+        [](const QByteArray &bytes, StoreJson &document, QString &errorText) {
+            return ParseStoreJson(DecodeTextBytes(bytes), document, errorText);
+        },
+        [](const StoreJson &document) { return FormatStoreJson(document); }};
+    return form;
+}
+
+bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error, bool *notJson)
 {
     error = TLangText();
-    if (!QFileInfo(fileName).isFile()) {
+    if (notJson)
+        *notJson = false;
+    TStoreFileBytes file;
+    if (!ReadStoreFileBytes(fileName, file, error))
+        return false;
+    if (!file.Exists) {
         error = TLangText::Own(QStringLiteral("\"%1\" was not found.")).Arg(fileName);
         return false;
     }
-    QString text, readError;
-    if (!LoadTextFile(text, fileName, readError)) {
-        error = TLangText::Data(readError);
-        return false;
-    }
     TLangText parseError;
-    if (!ParseStoreJson(text, document, parseError)) {
+    if (!ParseStoreJson(DecodeTextBytes(file.Bytes), document, parseError)) {
+        if (notJson)
+            *notJson = true;
         error = TLangText::Own(QStringLiteral("\"%1\" cannot be read: %2")).Arg(fileName).Arg(parseError);
         return false;
     }
@@ -121,8 +131,9 @@ bool ReadStoreFile(const QString &fileName, StoreJson &document, QString &errorT
     return ok;
 }
 
-bool WriteStoreFile(const QString &fileName, const StoreJson &document, QString &errorText)
+bool SaveStoreChanges(const QString &fileName, const StoreJson &base, const StoreJson &mine, StoreJson &merged,
+                      QString &errorText, bool *unreadable)
 {
     errorText.clear();
-    return SaveTextFileBytes(fileName, FormatStoreJson(document), errorText);
+    return SaveJsonStoreChanges(fileName, StoreJsonForm(), base, mine, merged, errorText, unreadable);
 }

@@ -13,9 +13,12 @@ bool AskTakeBoundKey(const QString &keyText, const QStringList &holders, const Q
     for (const QString &h : holders)
         names << quoted(h);
     const QString held = names.join(QStringLiteral(", "));
-    return QuestionDlg(OwnText(QStringLiteral("Key bindings")),
-                       OwnText(QStringLiteral("%1 is already bound to %2. Should %3 take it? %2 then has no key."))
-                           .arg(keyText, held, quoted(command)),
+    // Several holders (a menu command given a key of every chapter tree) are named once.
+    const QString question =
+        names.size() == 1
+            ? OwnText(QStringLiteral("%1 is already bound to %2. Should %3 take it? %2 then has no key."))
+            : OwnText(QStringLiteral("%1 is already bound to %2. Should %3 take it? Those commands then have no key."));
+    return QuestionDlg(OwnText(QStringLiteral("Key bindings")), question.arg(keyText, held, quoted(command)),
                        TMsgDlgType::mtConfirmation,
                        {{OwnText(QStringLiteral("Take the key")), mrYes, true}, {LangComponentText(28), mrCancel}})
            == mrYes;

@@ -1,8 +1,7 @@
 #include "SecretLines.h"
 
-#include "IniDocument.h"
-
 #include "base/CodePages.h"
+#include "base/StoreFiles.h"
 #include "base/TestStops.h"
 #include "base/Texts.h"
 
@@ -381,7 +380,7 @@ bool ReadSecretLines(const QString &path, const QList<TSecretKey> &keys, TSecret
 {
     errorText.clear();
     read = TSecretFile();
-    if (keys.isEmpty() || SettingsPathMissing(path))
+    if (keys.isEmpty() || StorePathMissing(path))
         return true;
     QFile file;
     return OpenRegularFile(file, path, errorText) && readOpen(file, path, keys, read, errorText);

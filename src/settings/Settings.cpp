@@ -198,11 +198,16 @@ void TSettings::LoadSettings(QString &errorText)
         return;
     const TStatusLineWord loadWord;
     SetStatusText(StatusColorError, QString());
-    QuestionDlg(OwnText(QStringLiteral("Key bindings")),
-                store->HotkeysReadError() + QStringLiteral("\r\n\r\n")
-                    + OwnText(QStringLiteral("The built-in key bindings are used. The file stays as it is; before "
-                                             "changed key bindings are saved, it is kept as \"%1\"."))
-                          .arg(store->UnreadableCopyName()),
+    // A file that was read keeps its bytes aside before the first save; a pipe, a device or a
+    // loop of links is never written.
+    const QString after =
+        store->HotkeysReadNotJson()
+            ? OwnText(QStringLiteral("The built-in key bindings are used. The file stays as it is; before "
+                                     "changed key bindings are saved, it is kept as \"%1\"."))
+                  .arg(store->UnreadableCopyName())
+            : OwnText(QStringLiteral("The built-in key bindings are used. The file stays as it is, and changed key "
+                                     "bindings are not saved into it."));
+    QuestionDlg(OwnText(QStringLiteral("Key bindings")), store->HotkeysReadError() + QStringLiteral("\r\n\r\n") + after,
                 TMsgDlgType::mtWarning, {{OwnText(QStringLiteral("OK")), mrOk}});
     SetStatusText(StatusColorDefault, QString());
     loadWord.Restore();

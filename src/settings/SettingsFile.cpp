@@ -4,14 +4,18 @@
 #include "SecretLines.h"
 #include "SettingsValues.h"
 #include "base/RegEx.h"
+#include "base/StoreFiles.h"
 #include "base/TestStops.h"
 #include "base/TextFiles.h"
 #include "model/TimesEx.h"
 #include "shell/StatusBar.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool isInteger(TSettingKind k)
@@ -49,6 +53,24 @@ void keepPrivate(const QString &path)
     const int fd = int(file.handle());
     if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::fchmod(fd, st.st_mode & S_IRWXU);
+}
+
+// A save of the file killed where the file system has no files without a name leaves its new
+// text beside it under the save's name, passwords and all: once they leave the file, every such
+// leftover of the program's that holds one goes too (not only those older than a minute).
+void removeSecretLeftovers(const QString &path, const QList<TSecretKey> &keys)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString &leftover : SaveLeftoversOf(target.isEmpty() ? path : target)) {
+        TSecretFile read;
+        QString error;
+        if (!ReadSecretLines(leftover, keys, read, error))
+            continue;
+        // The last key is the language, which is only read.
+        if (std::any_of(read.copies.cbegin(), read.copies.cend(),
+                        [&](const TSecretCopy &c) { return c.key < keys.size() - 1; }))
+            ::unlink(QFile::encodeName(leftover).constData());
+    }
 }
 
 bool writeNewFile(const QString &path, QString &errorText)
@@ -339,8 +361,10 @@ bool TSettingsFile::cutSecrets(const QList<TSecretKey> &keys, const QHash<int, Q
     const TSecretCut cut = CutSecretLines(m_path, keys, values, read, error);
     if (cut == TSecretCut::Cut)
         keepPrivate(m_path);
-    if (cut != TSecretCut::Failed)
+    if (cut != TSecretCut::Failed) {
+        removeSecretLeftovers(m_path, keys);
         return true;
+    }
     word = stayInClearText(keys, values.keys(), error);
     return false;
 }
@@ -450,7 +474,7 @@ QString TSettingsFile::Load(const QString &path)
 
     QString error;
     m_stopKey = -1;
-    const bool existed = !SettingsPathMissing(path);
+    const bool existed = !StorePathMissing(path);
     const bool read = (existed || writeNewFile(path, error)) && m_doc.LoadFromFile(path, &error);
     if (read)
         error = readKeys();
@@ -658,28 +682,25 @@ QString TSettingsFile::Save(const QString &path)
     }
     // Over the file as it is now, read again at the save: what others wrote into it meanwhile
     // stays; one that changes it between this reading and the rename gets another reading.
-    for (int attempt = 0;; ++attempt) {
-        TIniDocument doc;
-        std::optional<TFileIdentity> identity;
-        if (!doc.LoadFromFile(path, &error, &identity))
-            return error;
-        for (const TKeyWrite &w : writes) {
-            const TSettingKeyDef &d = m_table.Keys().at(w.key);
-            const bool inFile = doc.HasKey(d.section, d.key);
-            if (inFile && w.present && (!w.over || doc.Value(d.section, d.key) == w.over))
-                doc.SetValue(d.section, d.key, *w.present);
-            else if (!inFile)
-                doc.SetValue(d.section, d.key, w.missing);
-        }
-        bool changed = false;
-        if (doc.SaveToFile(path, &error, identity, &changed))
-            break;
-        if (!changed)
-            return error;
-        if (attempt == 2)
-            return OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written."))
-                .arg(path);
-    }
+    const bool saved = SaveMergedStoreFile(
+        path,
+        [&](const TStoreFileBytes &now, QByteArray &bytes, QString &) {
+            TIniDocument doc;
+            doc.SetText(now.Bytes);
+            for (const TKeyWrite &w : writes) {
+                const TSettingKeyDef &d = m_table.Keys().at(w.key);
+                const bool inFile = doc.HasKey(d.section, d.key);
+                if (inFile && w.present && (!w.over || doc.Value(d.section, d.key) == w.over))
+                    doc.SetValue(d.section, d.key, *w.present);
+                else if (!inFile)
+                    doc.SetValue(d.section, d.key, w.missing);
+            }
+            bytes = doc.ToBytes();
+            return true;
+        },
+        error);
+    if (!saved)
+        return error;
     keepPrivate(path);
     return {};
 }

@@ -18,6 +18,7 @@
 #include "sources/tools/ToolRun.h"
 
 #include <QDateTime>
+#include <csignal>
 #include <QTextStream>
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "model/MatroskaChapters.h"
@@ -246,14 +247,20 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
         SetStatusText(StatusColorWarning, h.SingleInstanceNote());
 
     int code = 0;
-    if (!TerminateRequested) {
+    // A SIGTERM taken while a box showed at the start (the settings question, a file refused on
+    // the command line) ends the program as one taken later does: no event loop follows (it would
+    // start anew and run on until a kill).
+    if (!TerminateRequested && !platform.TerminateSignalled()) {
         // Read while the window first shows, not inside the user's first chapter or tag
         // operation; started after the window is built so as not to compete with it.
         PreloadLanguageTables();
         if (params.size() > 1)
             h.OpenCommandLineFiles(params);
-        code = platform.RunEventLoop();
+        if (!platform.TerminateSignalled())
+            code = platform.RunEventLoop();
     }
+    if (platform.TerminateSignalled())
+        code = 128 + SIGTERM;
 
     FinalizeUnits();
     platform.DestroyApplication();

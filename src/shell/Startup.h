@@ -68,6 +68,8 @@ public:
     // Makes the main window; its creation runs CreateEditors.
     virtual void CreateMainWindow() = 0;
     virtual int RunEventLoop() = 0;
+    // A SIGTERM was taken (it ends every event loop, also that of a box at the start).
+    virtual bool TerminateSignalled() const { return false; }
     // Ends the window and the application object after the exit code ran.
     virtual void DestroyApplication() = 0;
 };

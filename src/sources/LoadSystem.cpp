@@ -253,7 +253,8 @@ namespace {
 enum class TXmlKind { Unknown, Chapters, FFprobe };
 
 // The kind of XML that is no plain chapters file, told by one streamed pass that builds nothing:
-// chapters by the root and its first edition (where the pass stops), ffprobe's output by an
+// chapters by the root and its first edition (where the pass stops; a Chapters root without
+// one at the end, for the chapters reader to say why it gives none), ffprobe's output by an
 // ffprobe element and a chapters element beneath the root. A document of millions of padding
 // elements took seconds and gigabytes only to be no chapters file. Counts as the shape check
 // counts, and says what it would say, or where the file is not well-formed (as the document
@@ -311,6 +312,9 @@ TXmlKind SniffXmlKind(TXmlInput &input, const QString &fileName, QString &errorT
                         .arg(xml.columnNumber());
         return TXmlKind::Unknown;
     }
+    // A Chapters root without an edition: the chapters reader says why it gives none.
+    if (chaptersRoot)
+        return TXmlKind::Chapters;
     return ffprobe && chapters ? TXmlKind::FFprobe : TXmlKind::Unknown;
 }
 

@@ -6,6 +6,7 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
+#include "model/XmlElementRules.h"
 #include "model/TimesEx.h"
 #include "sources/MatroskaReadWindow.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
@@ -427,14 +429,48 @@ struct TMatroska_Parser::TReader
     }
 
     // Strings end at their first zero byte (the rest is padding).
-    QString ReadText(const TEbmlElement &e)
+    QByteArrayView TextBytes(const TEbmlElement &e)
     {
         CheckValueSize(e);
         if (e.Size == 0)
-            return QString();
+            return {};
         const char *bytes = reinterpret_cast<const char *>(ValueBytes(e));
         const void *zero = std::memchr(bytes, 0, size_t(e.Size));
-        return QString::fromUtf8(bytes, zero ? static_cast<const char *>(zero) - bytes : e.Size);
+        return QByteArrayView(bytes, zero ? static_cast<const char *>(zero) - bytes : e.Size);
+    }
+
+    QString ReadText(const TEbmlElement &e) { return QString::fromUtf8(TextBytes(e)); }
+
+    // The texts of chapters and tags are UTF-8: a byte that is no UTF-8 refuses the file, as the
+    // same text does in the XML mkvextract writes of it.
+    QString ReadUtf8(const TEbmlElement &e)
+    {
+        // A byte-order mark at the start is a character of the text, as QString::fromUtf8 reads it.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString text = utf8(TextBytes(e));
+        if (utf8.hasError())
+            Fail(OwnText(QStringLiteral("The %1 holds a byte that is no character of UTF-8, the encoding of the texts "
+                                        "of Matroska; the file is not read."))
+                     .arg(At(e)));
+        return text;
+    }
+
+    // A language tag as the XML readers read what mkvextract writes of it (MkvmergeLanguageTag);
+    // empty only where mayBeEmpty.
+    QString LanguageTag(const TEbmlElement &e, bool mayBeEmpty = false)
+    {
+        const QString text = ReadUtf8(e);
+        const std::optional<QString> tag = MkvmergeLanguageTag(text);
+        if (!tag)
+            Fail(OwnText(QStringLiteral("The %1 holds \"%2\", a language tag with a blank, tab or line end in it or "
+                                        "around it, which mkvmerge reads in no chapters or tags file."))
+                     .arg(At(e), text));
+        if (tag->isEmpty() && !mayBeEmpty)
+            Fail(OwnText(QStringLiteral("The %1 is empty; mkvmerge reads no empty language in a chapters or tags "
+                                        "file."))
+                     .arg(At(e)));
+        return *tag;
     }
 
     QString ReadHex(const TEbmlElement &e)
@@ -1283,7 +1319,7 @@ struct TMatroska_Parser::TReader
             if (f.ID == K.ChapterUID) {
                 atom->ChapterUID = UID(f);
             } else if (f.ID == K.ChapterStringUID) {
-                atom->ChapterStringUID = ReadText(f);
+                atom->ChapterStringUID = ReadUtf8(f);
             } else if (f.ID == K.ChapterTimeStart) {
                 atom->SetStart(Time(f));
             } else if (f.ID == K.ChapterTimeEnd) {
@@ -1340,18 +1376,18 @@ struct TMatroska_Parser::TReader
             Fail(OwnText(QStringLiteral("Cannot add a chapter display")));
         VisitTaken(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapString) {
-                disp->ChapterString = ReadText(f);
+                disp->ChapterString = ReadUtf8(f);
                 if (d == 0)
                     atom.Name = disp->ChapterString;
             } else if (f.ID == K.ChapLanguage) {
                 CountChapterEntry();
-                disp->AddLanguage(ReadText(f));
+                disp->AddLanguage(ReadUtf8(f));
             } else if (f.ID == K.ChapLanguageIETF) {
                 CountChapterEntry();
-                disp->AddLanguageIETF(ReadText(f));
+                disp->AddLanguageIETF(LanguageTag(f));
             } else if (f.ID == K.ChapCountry) {
                 CountChapterEntry();
-                disp->AddCountry(ReadText(f));
+                disp->AddCountry(ReadUtf8(f));
             }
             return true;
         });
@@ -1390,13 +1426,18 @@ struct TMatroska_Parser::TReader
             } else if (f.ID == K.ChapProcessCommand) {
                 CountChapterEntry();
                 TChapterProcessCommand *cmd = proc->AddCommand(QStringLiteral("2"), QString());
-                VisitTaken(f, [&](const TEbmlElement &g) {
+                const quint32 seen = VisitTaken(f, [&](const TEbmlElement &g) {
                     if (g.ID == K.ChapProcessTime)
                         cmd->Time = QString::number(ReadUInt(g));
                     else if (g.ID == K.ChapProcessData)
                         cmd->Data = ReadHex(g);
                     return true;
                 });
+                // Neither has a default: mkvmerge stops on a command without one.
+                if (!Holds(f, seen, K.ChapProcessTime))
+                    FailMissing(f, K.ChapProcessTime);
+                if (!Holds(f, seen, K.ChapProcessData))
+                    FailMissing(f, K.ChapProcessData);
             }
             return true;
         });
@@ -1424,7 +1465,7 @@ struct TMatroska_Parser::TReader
                             else if (t.ID == K.TagAttachmentUID)
                                 targets->AppendTarget(utAttachment, QString::number(ReadUInt(t)));
                             else if (t.ID == K.TargetType)
-                                targets->TargetType = ReadText(t);
+                                targets->TargetType = ReadUtf8(t);
                             else if (t.ID == K.TargetTypeValue)
                                 targets->TargetTypeValue = QString::number(ReadUInt(t));
                             return true;
@@ -1445,19 +1486,23 @@ struct TMatroska_Parser::TReader
         CheckDepth(depth, e);
         CountTagEntry();
         QString legacy;
+        TEbmlElement legacyElement{};
         st.DefaultLanguage = 1; // TagDefault's default: muxers leave it out when it is 1
         const quint32 seen = VisitTaken(e, [&](const TEbmlElement &f) {
             if (f.ID == K.TagName) {
-                st.Name = ReadText(f);
+                st.Name = ReadUtf8(f);
             } else if (f.ID == K.TagLanguage) {
-                legacy = ReadText(f);
+                // Empty only beside a TagLanguageIETF, which makes it unused. mkvmerge keeps the
+                // languages of nested simple tags as written.
+                legacy = depth == 1 ? LanguageTag(f, true) : ReadUtf8(f);
+                legacyElement = f;
             } else if (f.ID == K.TagLanguageIETF) {
-                st.TagLanguageIETF = ReadText(f);
+                st.TagLanguageIETF = depth == 1 ? LanguageTag(f) : ReadUtf8(f);
             } else if (f.ID == K.TagDefault) {
                 // mkvextract writes it as DefaultLanguage, which mkvmerge reads as any number.
                 st.DefaultLanguage = ReadUInt(f);
             } else if (f.ID == K.TagString) {
-                st.Value = ReadText(f);
+                st.Value = ReadUtf8(f);
                 st.IsString = true;
             } else if (f.ID == K.TagBinary) {
                 st.Value = ReadHex(f);
@@ -1475,10 +1520,15 @@ struct TMatroska_Parser::TReader
             Fail(OwnText(QStringLiteral("The %1 holds both a TagString and a TagBinary; mkvmerge takes only one of the "
                                         "two."))
                      .arg(At(e)));
-        if (!string && !binary)
-            Fail(OwnText(QStringLiteral("The %1 holds neither a TagString nor a TagBinary, one of which mkvmerge "
-                                        "requires."))
+        // Only a simple tag of the tag itself that holds no nested ones needs a value.
+        if (!string && !binary && st.Count() == 0 && depth == 1)
+            Fail(OwnText(QStringLiteral("The %1 holds neither a TagString nor a TagBinary nor a nested SimpleTag; "
+                                        "mkvmerge requires one of them."))
                      .arg(At(e)));
+        st.HasValue = string || binary;
+        // Without a TagLanguageIETF an empty TagLanguage counts, and is refused.
+        if (depth == 1 && legacy.isEmpty() && Holds(e, seen, K.TagLanguage) && !Holds(e, seen, K.TagLanguageIETF))
+            LanguageTag(legacyElement);
         if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty()) {
             // A code mkvmerge does not read stays as it is, for the editor's check to name.
             const QString tag = TagLanguageToIETF(legacy);

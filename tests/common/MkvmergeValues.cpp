@@ -45,6 +45,16 @@ QList<TMkvmergeTime> MkvmergeTimes()
         {"2.9999999999s", 2999999999},
         {"0.3333333333333333h", 1199999999999},
         {"1.0000000001h", 3600000000360},
+        {"1min", 60 * S},
+        {"2min", 120 * S},
+        {"1.5min", 90 * S},
+        {"1MIN", 60 * S},
+        {"0.5Min", 30 * S},
+        // Blanks and tabs around it go; then a number with a unit may end in one line end.
+        {"3s\n", 3 * S},
+        {"\t3s\n ", 3 * S},
+        {"1.5MIN\n\t", 90 * S},
+        {"3ms\n", 3000000},
         // The most a number with a unit gives, as mkvmerge takes it.
         {"9223372036854775807ns", kMax},
         {"10000000000h", kMax},
@@ -84,6 +94,16 @@ QList<TMkvmergeTime> MkvmergeTimes()
         {QStringLiteral(u"3\u03BCs"), std::nullopt}, // a Greek mu, not the micro sign
         {QStringLiteral(u"\u00A000:00:03"), std::nullopt},
         {"9223372036854775808ns", std::nullopt},
+        {"1mins", std::nullopt},
+        {"1 min", std::nullopt},
+        {"1mi", std::nullopt},
+        {"\n3s", std::nullopt},
+        {"3s\nx", std::nullopt},
+        {"3s \n", std::nullopt},
+        {"3s\n\n", std::nullopt},
+        {"3s\n \n", std::nullopt},
+        {"00:00:03\n", std::nullopt},
+        {"00:00:03\n ", std::nullopt},
         {"0.9223372036854775808s", std::nullopt},
     };
 }

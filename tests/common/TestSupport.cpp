@@ -29,6 +29,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -85,6 +86,28 @@ bool writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+const std::vector<TOddFile> &oddFiles()
+{
+    static const std::vector<TOddFile> odd = {
+        {"a pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "no regular file"},
+        {"a link to /dev/zero", [](const QString &path) { return QFile::link(QStringLiteral("/dev/zero"), path); },
+         "no regular file"},
+        {"a loop of links",
+         [](const QString &path) {
+             return QFile::link(path + QStringLiteral(".loop"), path) && QFile::link(path, path + QStringLiteral(".loop"));
+         },
+         "Too many levels of symbolic links"},
+    };
+    return odd;
+}
+
+void removeOddFile(const QString &path)
+{
+    for (const QString &p : {path, path + QStringLiteral(".loop")})
+        ::unlink(QFile::encodeName(p).constData());
 }
 
 bool publishOnce(const QString &tmp, const QString &target)

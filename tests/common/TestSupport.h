@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Readable values in gtest failure messages.
 #ifndef MORVANE_QT_PRINTTO
@@ -42,6 +43,18 @@ QString makeTempDir(const QString &hint = QString());
 void removeTempDirsAfterPass(int result);
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
+// Things in a file's place that are no regular file, each made at a path: a pipe, a link to
+// /dev/zero, a loop of links (the path and path + ".loop" naming each other); says: words the
+// refusal to read it holds (it is never "not found").
+struct TOddFile
+{
+    const char *name;
+    std::function<bool(const QString &path)> make;
+    const char *says;
+};
+const std::vector<TOddFile> &oddFiles();
+// Removes what one of them made at path (and its loop partner).
+void removeOddFile(const QString &path);
 // Full path of a program on PATH, empty when it is not installed.
 QString findTool(const QString &name);
 // Moves a freshly made fixture to its cached place unless a parallel test process got there

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TDemuxPage : public IBD2mkvWorkerPage
@@ -167,6 +169,28 @@ protected:
         return disc->Playlists.Count() == 2;
     }
 
+    // The playlist cut at 1 s and 3 s, every part kept (joined when autoJoin), named "film" and
+    // marked for the batch mux; false when that gives no parts to join.
+    static bool CutIntoKeptParts(Tmpls_Data &p, bool autoJoin)
+    {
+        if (!p.CutJoin)
+            return false;
+        TCutting_Join &cut = *p.CutJoin;
+        cut.SetDuration("00:00:05.000000000");
+        cut.SetCutMode(cmTimestamps);
+        if (cut.CutTimes.isEmpty()) {
+            cut.AddCutTime("00:00:01.000000000");
+            cut.AddCutTime("00:00:03.000000000");
+        }
+        for (int i = 0; i < cut.Parts.size(); ++i)
+            if (!cut.Parts[i].Selected)
+                cut.TogglePart(i);
+        cut.AutoJoin = autoJoin;
+        p.OutputName = "film";
+        p.Checked = p.BatchMark = true;
+        return cut.HasSeveralParts();
+    }
+
     // The first playlist with its mkvmerge tracks, numbered and described as a scan leaves
     // them, in a fresh work folder.
     Tmpls_Data *Playlist()
@@ -181,7 +205,9 @@ protected:
         TBDTrackList tracks;
         w.BuildTrackList(tracks);
         TBD2mkvThread::InstallTracks(p, tracks);
-        // As the preparation leaves it: the chapters file beside the tracks.
+        // As the preparation leaves it: the chapters file beside the tracks, the program's.
+        TWorkFolderStep step(p->WorkFolder);
+        step.Claim({p->WorkFolder + "/chapters.xml"});
         if (!disc->WriteTitleChapters(p, LangComponentText(17)))
             return nullptr;
         const char *numbers[] = {"2", "3", "4", "5"};
@@ -200,6 +226,19 @@ protected:
                 t->Language = "en";
         }
         return p;
+    }
+
+    // The batch mux over the marked playlists, run to its end; more(w) sets what a case changes.
+    bool RunBatchMux(const std::function<void(TBD2mkvThread &)> &more = {})
+    {
+        auto *w = new TBD2mkvThread(&page, disc.get());
+        w->Task = btt_EditMode;
+        w->Options.Bluray.BDEditMode = demBatch;
+        w->BatchTask = bmtMuxBatch;
+        w->Options.Disc.Save_mtxcfgFile = false;
+        if (more)
+            more(*w);
+        return RunToEnd(w, 120000);
     }
 
     TBD2mkvThread *NewWorker(TBDThreadTask task, Tmpls_Data *p, TTrackEditTool tool)
@@ -224,6 +263,15 @@ protected:
     do {                                                                                           \
         if (!Prepare())                                                                            \
             GTEST_SKIP() << "fake tool or media tools missing";                                    \
+    } while (0)
+
+// Prepared as for the batch mode.
+#define PREPARE_BATCH_OR_SKIP()                                                                    \
+    do {                                                                                           \
+        TBD2mkvSettings bd;                                                                        \
+        bd.BDEditMode = demBatch;                                                                  \
+        SetBD2mkvSettings(bd);                                                                     \
+        PREPARE_OR_SKIP();                                                                         \
     } while (0)
 
 } // namespace
@@ -531,10 +579,7 @@ TEST_F(BlurayDemux, OneClickGoesOnAfterAFailedIdentification)
 // and muxing by hand clears the mark without running mkvmerge.
 TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
 {
-    TBD2mkvSettings bd;
-    bd.BDEditMode = demBatch;
-    SetBD2mkvSettings(bd);
-    PREPARE_OR_SKIP();
+    PREPARE_BATCH_OR_SKIP();
     struct Case
     {
         const char *What;
@@ -551,33 +596,15 @@ TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
         page = TDemuxPage();
         Tmpls_Data *p = Playlist();
         ASSERT_TRUE(p);
-        ASSERT_TRUE(p->CutJoin);
-        TCutting_Join &cut = *p->CutJoin;
-        cut.SetDuration("00:00:05.000000000");
-        cut.SetCutMode(cmTimestamps);
-        if (cut.CutTimes.isEmpty()) {
-            cut.AddCutTime("00:00:01.000000000");
-            cut.AddCutTime("00:00:03.000000000");
-        }
-        for (int i = 0; i < cut.Parts.size(); ++i)
-            if (!cut.Parts[i].Selected)
-                cut.TogglePart(i);
-        cut.AutoJoin = c.AutoJoin;
-        ASSERT_TRUE(cut.HasSeveralParts());
-        p->OutputName = "film";
-        p->Checked = p->BatchMark = true;
+        ASSERT_TRUE(CutIntoKeptParts(*p, c.AutoJoin));
         Tmpls_Data *gone = disc->GetPlaylist(1);
         gone->Checked = gone->BatchMark = true;
         gone->WorkFolder = disc->TargetFolder + "/gone";
 
-        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
-        w->Task = btt_EditMode;
-        w->Options.Bluray.BDEditMode = demBatch;
-        w->BatchTask = bmtMuxBatch;
-        w->Options.Disc.MuxMkFilesManually = c.ByHand;
-        w->Options.Disc.Save_mtxcfgFile = false;
-        w->Options.Disc.DeleteTempFolder = btTrue;
-        ASSERT_TRUE(RunToEnd(w, 120000));
+        ASSERT_TRUE(RunBatchMux([&c](TBD2mkvThread &w) {
+            w.Options.Disc.MuxMkFilesManually = c.ByHand;
+            w.Options.Disc.DeleteTempFolder = btTrue;
+        }));
         const std::string lines = page.Lines.join('\n').toStdString();
         EXPECT_EQ(page.Ends, QStringList{"batch"});
         EXPECT_TRUE(page.Logged(ltNoTargetFolder)) << lines;
@@ -596,14 +623,47 @@ TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
     }
 }
 
+// A job file the mux needs that cannot be written (a folder of its name stands in the work
+// folder): the options of the mux, or those of the join of a cut playlist's parts. Nothing is
+// muxed, the run is no success, and the log says which file and why.
+TEST_F(BlurayDemux, AJobFileThatCannotBeWrittenFailsTheMuxWithItsReason)
+{
+    PREPARE_BATCH_OR_SKIP();
+    const struct
+    {
+        const char *file;
+        QString line; // the line before the reason
+    } cases[] = {
+        {"mtxOptions.json", LangDialogText(140)},
+        {"mtxOptionsJoin.json", OwnText(QStringLiteral("Could not create MTX-options-join file"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        page = TDemuxPage();
+        Tmpls_Data *p = Playlist();
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(CutIntoKeptParts(*p, true));
+        ASSERT_TRUE(QDir().mkdir(p->WorkFolder + "/" + c.file));
+
+        ASSERT_TRUE(RunBatchMux());
+        const std::string lines = page.Lines.join('\n').toStdString();
+        EXPECT_EQ(page.Ends, QStringList{"batch"});
+        EXPECT_FALSE(page.Last.Success);
+        EXPECT_TRUE(p->BatchMark);
+        EXPECT_TRUE(page.Mkvmerge.isEmpty()) << page.Mkvmerge.join("").toStdString();
+        const qsizetype said = page.Lines.indexOf(c.line);
+        ASSERT_GE(said, 0) << lines;
+        EXPECT_TRUE(page.Lines.value(said + 1).contains(p->WorkFolder + "/" + c.file)) << lines;
+        EXPECT_FALSE(page.Logged(ltMKVmux)) << lines;
+        QDir(p->WorkFolder).rmdir(c.file);
+    }
+}
+
 // A part of a cut playlist over a file the user keeps there: the split asks (naming it) before
 // mkvmerge runs; no leaves it byte for byte, the log says why and the playlist stays marked.
 TEST_F(BlurayDemux, BatchMuxAsksBeforeAPartReplacesAUsersFile)
 {
-    TBD2mkvSettings bd;
-    bd.BDEditMode = demBatch;
-    SetBD2mkvSettings(bd);
-    PREPARE_OR_SKIP();
+    PREPARE_BATCH_OR_SKIP();
     Tmpls_Data *p = Playlist();
     ASSERT_TRUE(p && p->CutJoin);
     TCutting_Join &cut = *p->CutJoin;
@@ -620,12 +680,7 @@ TEST_F(BlurayDemux, BatchMuxAsksBeforeAPartReplacesAUsersFile)
         page.ReplaceAnswer = yes;
         ASSERT_TRUE(testsupport::writeFile(part2, mine));
         p->Checked = p->BatchMark = true;
-        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
-        w->Task = btt_EditMode;
-        w->Options.Bluray.BDEditMode = demBatch;
-        w->BatchTask = bmtMuxBatch;
-        w->Options.Disc.Save_mtxcfgFile = false;
-        ASSERT_TRUE(RunToEnd(w, 120000));
+        ASSERT_TRUE(RunBatchMux());
         EXPECT_EQ(page.Asked, QList<QStringList>{{part2}});
         if (!yes) {
             EXPECT_EQ(testsupport::readFile(part2), mine);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -184,6 +185,7 @@ TEST_F(DiscShared, RemoveWorkFolderTruthTable)
         ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
         {
             TWorkFolderStep step(work);
+            ASSERT_TRUE(step.Claim({work + "/sub/VideoFile.m2v"}));
             ASSERT_TRUE(QDir().mkdir(work + "/sub"));
             testsupport::writeFile(work + "/sub/VideoFile.m2v", "x");
         }
@@ -191,20 +193,42 @@ TEST_F(DiscShared, RemoveWorkFolderTruthTable)
             << BoolTriName(c.del).toStdString() << " exit " << int(c.exitCode) << " in " << c.mkvInWorkFolder;
         EXPECT_EQ(QFileInfo::exists(work), !c.removed);
     }
-    // A file of the user's keeps the folder; the program's own files go.
+    // What the user put into the folder while the step ran keeps the folder, and the word names
+    // it; the program's own files go.
     SetDeleteTempFolder(btTrue);
     SetSaveMKV2TempDir(false);
-    const QString work = testsupport::makeTempDir(QStringLiteral("wf")) + "/I1_T1";
-    QString why;
-    ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
+    const struct
     {
-        TWorkFolderStep step(work);
-        testsupport::writeFile(work + "/VideoFile.m2v", "x");
+        const char *what;
+        QString name;
+        std::function<void(const QString &work)> add;
+    } users[] = {
+        {"a file", "notes.txt", [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/notes.txt", "mine")); }},
+        {"a link of a name the step claimed, to one of the program's files", "VideoFile.m1v",
+         [](const QString &w) { ASSERT_TRUE(QFile::link(w + "/VideoFile.m2v", w + "/VideoFile.m1v")); }},
+    };
+    for (const auto &c : users) {
+        SCOPED_TRACE(c.what);
+        const QString work = testsupport::makeTempDir(QStringLiteral("wf")) + "/I1_T1";
+        const QString user = work + "/" + c.name;
+        QString why;
+        ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
+        {
+            TWorkFolderStep step(work);
+            ASSERT_TRUE(step.Claim({}, {"VideoFile.m?v"}));
+            testsupport::writeFile(work + "/VideoFile.m2v", "x");
+            c.add(work);
+        }
+        EXPECT_FALSE(WorkFolderOwnFiles(work).NotedAs(user));
+        QString kept;
+        EXPECT_FALSE(RemoveWorkFolder(work, 0, &kept));
+        EXPECT_TRUE(QFileInfo(user).exists() || QFileInfo(user).isSymLink());
+        EXPECT_EQ(kept, OwnText(QStringLiteral("The work folder \"%1\" is kept: it holds files this program did not "
+                                               "make there or that were changed after it made them: %2."))
+                            .arg(work, c.name));
+        EXPECT_FALSE(QFileInfo::exists(work + "/VideoFile.m2v"));
+        EXPECT_TRUE(IsMarkedWorkFolder(work));
     }
-    testsupport::writeFile(work + "/notes.txt", "mine");
-    EXPECT_FALSE(RemoveWorkFolder(work, 0));
-    EXPECT_EQ(testsupport::readFile(work + "/notes.txt"), "mine");
-    EXPECT_FALSE(QFileInfo::exists(work + "/VideoFile.m2v"));
 }
 
 TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
@@ -229,6 +253,7 @@ TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
     EXPECT_TRUE(IsMarkedWorkFolder(empty));
     {
         TWorkFolderStep step(empty);
+        ASSERT_TRUE(step.Claim({empty + "/old.sup"}));
         testsupport::writeFile(empty + "/old.sup", "old");
     }
     EXPECT_TRUE(PrepareWorkFolder(empty, {}, why));
@@ -426,5 +451,76 @@ TEST_F(DiscShared, AFailedOrStoppedMuxLeavesTheUsersFileAsItWas)
             EXPECT_EQ(said, QStringList{OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(2) + " "
                                         + OwnText(QStringLiteral("The file is unchanged."))});
     }
+    SetMTXPath(QString());
+}
+
+// A mux or join whose output is a symbolic link writes the file the link names, as mkvmerge
+// would through the link: over the file it names (after the question), or as that file when it
+// is not there yet; the link stays as it is, nothing else is said, and the file is the run's own
+// for its next mux.
+TEST_F(DiscShared, AMuxOrJoinWhoseOutputIsALinkWritesTheFileItNames)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir mtx(QStringLiteral("mtx-link"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install(QStringLiteral("mkvmerge"), {"write after:--output the new file", "exit 0"}));
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    const struct
+    {
+        const char *what;
+        bool elsewhere; // the file lies in another folder
+        bool exists;
+    } cases[] = {
+        {"a file beside it", false, true},
+        {"a file in another folder", true, true},
+        {"a file that is not there yet", true, false},
+    };
+    for (const bool join : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(join ? "join" : "mux");
+            SCOPED_TRACE(c.what);
+            const QString work = testsupport::makeTempDir(QStringLiteral("disc-link"));
+            const QString folder = c.elsewhere ? testsupport::makeTempDir(QStringLiteral("disc-link-file")) : work;
+            const QString file = folder + "/Film.mkv";
+            const QString link = work + "/Link.mkv";
+            if (c.exists)
+                ASSERT_TRUE(testsupport::writeFile(file, "the user's film"));
+            ASSERT_TRUE(QFile::link(file, link));
+            ASSERT_TRUE(testsupport::writeFile(work + (join ? "/mtxOptionsJoin.json" : "/mtxOptions.json"),
+                                               "[\"--output\", \"" + link.toUtf8() + "\", \"in.m2v\"]"));
+            QStringList said;
+            QList<QStringList> asked;
+            TDiscMkvMergeRun run;
+            run.WorkFolder = work;
+            run.Join = join;
+            run.KeepFolder = true;
+            run.Log = [](TLogTask, const QString &) {};
+            run.Output = [](const QString &) {};
+            run.NotStarted = [&said](const QString &why) { said << why; };
+            run.Said = [&said](const QString &why) { said << why; };
+            run.ConfirmReplace = [&asked](const QStringList &files) {
+                asked << files;
+                return true;
+            };
+            run.Outputs = {link};
+            int code = -1;
+            EXPECT_TRUE(RunMkvMerge(run, code));
+            EXPECT_EQ(code, 0);
+            EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+            EXPECT_EQ(asked, c.exists ? QList<QStringList>{{link}} : QList<QStringList>{});
+            EXPECT_EQ(testsupport::readFile(file), "the new file");
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
+            // A worker's run asks once about the file there; the file it made through the link
+            // is its own, and its next run asks nothing.
+            TOwnFiles made;
+            run.Made = &made;
+            asked.clear();
+            EXPECT_TRUE(RunMkvMerge(run, code));
+            EXPECT_TRUE(RunMkvMerge(run, code));
+            EXPECT_EQ(asked, QList<QStringList>{{link}});
+        }
     SetMTXPath(QString());
 }

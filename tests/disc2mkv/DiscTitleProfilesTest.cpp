@@ -4,6 +4,7 @@
 #include "disc2mkv/DiscTitleProfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +149,40 @@ TEST(DiscTitleProfiles, BrokenFilesAreReported)
         EXPECT_EQ(store.Count(), 0) << c.what;
         // The user's file is never replaced by a failed load.
         EXPECT_EQ(testsupport::readFile(ProfilesFile(dir)), c.file) << c.what;
+    }
+}
+
+// A save puts this run's change of its kind over the file as it is then: another program's new
+// profile of the same kind, and its change of the other kind, made meanwhile, stay. A pipe, a
+// link to a device or a loop of links as the file is named as such and left as it was.
+TEST(DiscTitleProfiles, AnotherProgramsProfilesStayAndOddFilesAreNamed)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+    TDiscTitleProfiles store(dir);
+    ASSERT_TRUE(store.ReadProfiles(dtDVD));
+    store.AddProfile(QStringLiteral("Mine"))->AddTrack(0, QStringLiteral("Video"), QStringLiteral("en"));
+    nlohmann::ordered_json other = ReadJson(ProfilesFile(dir));
+    other["DVD"]["Theirs"]["Tracks"]["0"] = {{"Type", 1}, {"Name", "Stereo"}, {"Language", "de"}, {"Delay", "0"}};
+    other["Bluray"]["Film"]["Tracks"] = nlohmann::ordered_json::object();
+    ASSERT_TRUE(testsupport::writeFile(ProfilesFile(dir), QByteArray::fromStdString(other.dump(2))));
+    ASSERT_TRUE(store.SaveToFile()) << store.ErrorText.toStdString();
+    const nlohmann::ordered_json saved = ReadJson(ProfilesFile(dir));
+    EXPECT_TRUE(saved["DVD"].contains("Mine")) << saved.dump();
+    EXPECT_TRUE(saved["DVD"].contains("Theirs")) << saved.dump();
+    EXPECT_TRUE(saved["Bluray"].contains("Film")) << saved.dump();
+    ASSERT_TRUE(store.ReadProfiles(dtBluray));
+    EXPECT_EQ(store.Count(), 1);
+
+    for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
+        SCOPED_TRACE(odd.name);
+        const QString oddDir = testsupport::makeTempDir(QStringLiteral("dtp"));
+        ASSERT_TRUE(odd.make(ProfilesFile(oddDir)));
+        TDiscTitleProfiles odds(oddDir);
+        EXPECT_FALSE(odds.HasDocument());
+        EXPECT_TRUE(odds.ErrorText.contains(ProfilesFile(oddDir)) && odds.ErrorText.contains(odd.says))
+            << odds.ErrorText.toStdString();
+        EXPECT_FALSE(QFileInfo(ProfilesFile(oddDir)).isFile());
+        testsupport::removeOddFile(ProfilesFile(oddDir));
     }
 }
 

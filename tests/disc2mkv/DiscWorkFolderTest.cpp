@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "base/Texts.h"
 #include "disc2mkv/DiscShared.h"
+#include "disc2mkv/PgcDemuxRun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,13 +47,15 @@ QMap<QString, QByteArray> Contents(const QString &folder)
 }
 
 // What a run leaves in a title's work folder: the demux files, its job files, the MKV, and the
-// folder of an appended title with its own marker; all of it written inside steps.
+// folder of an appended title with its own marker; all of it written inside steps that claimed
+// the names.
 void MakeRun(const QString &work)
 {
     QString why;
     ASSERT_TRUE(PrepareWorkFolder(work, {}, why)) << why.toStdString();
     {
         TWorkFolderStep demux(work);
+        ASSERT_TRUE(demux.Claim({work + "/streams/extra.sup"}, {"VideoFile.m?v", "AudioFile_*", "LogFile.txt"}));
         testsupport::writeFile(work + "/VideoFile.m2v", "video");
         testsupport::writeFile(work + "/AudioFile_80.ac3", "audio");
         testsupport::writeFile(work + "/LogFile.txt", "[Audio Streams]\n");
@@ -60,10 +63,12 @@ void MakeRun(const QString &work)
         testsupport::writeFile(work + "/streams/extra.sup", "made by a tool in a folder of its own");
         ASSERT_TRUE(PrepareWorkFolder(work + "/0x02", {}, why)) << why.toStdString();
         TWorkFolderStep vob(work + "/0x02");
+        ASSERT_TRUE(vob.Claim({}, {"VideoFile.m?v"}));
         testsupport::writeFile(work + "/0x02/VideoFile.m2v", "vob");
     }
     {
         TWorkFolderStep mux(work);
+        ASSERT_TRUE(mux.Claim({work + "/chapters.xml", work + "/I1_T1.mkv", work + "/LogFile.txt"}));
         testsupport::writeFile(work + "/chapters.xml", "<Chapters/>");
         testsupport::writeFile(work + "/I1_T1.mkv", "the title as mkvmerge made it");
         // The job file written again by the next step is still the program's.
@@ -168,35 +173,160 @@ TEST_F(DiscWorkFolder, PreparingAgainRemovesWhatTheProgramMadeAndAsksAboutTheUse
     }
 }
 
-// A step notes what it made and what it wrote again of the program's files, not a file of the
-// user's that it touched: that one stays the user's.
-TEST_F(DiscWorkFolder, AStepDoesNotMakeTheUsersFileItsOwn)
+// A step notes the files of the names it claimed, as it left them, and nothing else: what the
+// user copied in or changed while it ran stays the user's, also a file of a claimed name that the
+// step left as it was; a link is never the program's; a file the step wrote over is its own.
+TEST_F(DiscWorkFolder, AStepNotesOnlyTheNamesItClaimed)
 {
+    const auto none = [](const QString &) {};
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &w)> before; // before the step
+        std::function<void(const QString &w)> during; // while it runs, after its tool wrote
+        QStringList users;
+    } cases[] = {
+        {"its writes and its tool's outputs", none, none, {}},
+        {"a subtitle the user copied in", none,
+         [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/mine.srt", "1\n")); }, {"mine.srt"}},
+        {"the program's chapters, edited by the user", none,
+         [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/chapters.xml", "<Chapters>mine</Chapters>")); },
+         {"chapters.xml"}},
+        {"a file of the user's of a claimed name, left as it was",
+         [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/tags.xml", "<Tags/>")); }, none, {"tags.xml"}},
+        {"a file of the user's the step wrote over",
+         [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/I1_T1.mkv", "the user's")); }, none, {}},
+        {"a link of a claimed name to one of the program's files", none,
+         [](const QString &w) { ASSERT_TRUE(QFile::link(w + "/AudioFile_80.ac3", w + "/AudioFile_81.ac3")); },
+         {"AudioFile_81.ac3"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString work = testsupport::makeTempDir(QStringLiteral("wf-step")) + "/I1_T1";
+        QString why;
+        ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
+        {
+            TWorkFolderStep chapters(work);
+            ASSERT_TRUE(chapters.Claim({work + "/chapters.xml"}));
+            ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", "<Chapters/>"));
+        }
+        c.before(work);
+        {
+            TWorkFolderStep step(work);
+            ASSERT_TRUE(step.Claim({work + "/I1_T1.mkv", work + "/tags.xml"}, {"AudioFile_*", "LogFile.txt"}));
+            ASSERT_TRUE(testsupport::writeFile(work + "/I1_T1.mkv", "made by mkvmerge"));
+            ASSERT_TRUE(testsupport::writeFile(work + "/AudioFile_80.ac3", "audio"));
+            ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "[Audio Streams]\n"));
+            c.during(work);
+        }
+        EXPECT_EQ(WorkFolderUserFiles(work), c.users);
+        for (const QString &user : c.users)
+            EXPECT_FALSE(WorkFolderOwnFiles(work).IsOwn(work + "/" + user));
+    }
+    // Files that are gone leave the record.
     const QString work = testsupport::makeTempDir(QStringLiteral("wf-step")) + "/I1_T1";
     QString why;
     ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
-    testsupport::writeFile(work + "/chapters.xml", "the user's chapters");
     {
         TWorkFolderStep step(work);
-        testsupport::writeFile(work + "/chapters.xml", "written over by a step");
-        testsupport::writeFile(work + "/tags.xml", "new");
+        ASSERT_TRUE(step.Claim({work + "/tags.xml"}));
+        ASSERT_TRUE(testsupport::writeFile(work + "/tags.xml", "new"));
     }
-    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{"chapters.xml"});
     EXPECT_TRUE(WorkFolderOwnFiles(work).IsOwn(work + "/tags.xml"));
-    // Gone files leave the record.
     QFile::remove(work + "/tags.xml");
-    { TWorkFolderStep step(work); }
+    {
+        TWorkFolderStep step(work);
+        ASSERT_TRUE(step.Claim({work + "/tags.xml"}));
+    }
     EXPECT_TRUE(WorkFolderOwnFiles(work).Paths().isEmpty());
 }
 
-// The folder of a user's that carries the work folder's name is left as it is; an empty one is
-// taken over; what cannot be made ready says why.
+// A step that never ended (the program was killed while its tool wrote) leaves its claims in the
+// record: the files of those names are as the tool left them, the program's, and go without a
+// question when the folder is made ready again; a file of the user's, or a link, is asked about.
+TEST_F(DiscWorkFolder, AKilledStepsFilesAreTheProgramsOwn)
+{
+    const QString work = testsupport::makeTempDir(QStringLiteral("wf-killed")) + "/I1_T1";
+    const QString marker = work + "/" + WorkFolderMarkerName;
+    QString why;
+    ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
+    QByteArray killed;
+    {
+        TWorkFolderStep demux(work);
+        ASSERT_TRUE(demux.Claim({}, PgcDemuxOutputNames()));
+        ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "[General]\n"));
+        ASSERT_TRUE(testsupport::writeFile(work + "/VTS_01_1.VOB", "half a VOB"));
+        // The record as the kill leaves it: the step's end never comes.
+        killed = testsupport::readFile(marker);
+    }
+    ASSERT_TRUE(testsupport::writeFile(marker, killed));
+    ASSERT_TRUE(testsupport::writeFile(work + "/mine.srt", "1\n"));
+    ASSERT_TRUE(QFile::link(work + "/VTS_01_1.VOB", work + "/VTS_01_2.VOB"));
+    const QStringList users{"VTS_01_2.VOB", "mine.srt"};
+    EXPECT_EQ(WorkFolderUserFiles(work), users);
+
+    QList<QStringList> asked;
+    const auto keep = [&](const QString &, const QStringList &files) {
+        asked << files;
+        return false;
+    };
+    EXPECT_FALSE(PrepareWorkFolder(work, keep, why));
+    EXPECT_EQ(asked, QList<QStringList>{users});
+    EXPECT_TRUE(QFileInfo::exists(work + "/LogFile.txt"));
+    asked.clear();
+    EXPECT_TRUE(PrepareWorkFolder(work, [&](const QString &f, const QStringList &files) { return !keep(f, files); }, why))
+        << why.toStdString();
+    EXPECT_EQ(asked, QList<QStringList>{users});
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{WorkFolderMarkerName});
+    // The fresh folder holds no claim of the killed run.
+    ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "the user's"));
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{"LogFile.txt"});
+}
+
+// A record that cannot be written (the disk is full) is said, naming the folder and the reason;
+// what the step claimed before stays the program's.
+TEST_F(DiscWorkFolder, ARecordThatCannotBeWrittenIsSaid)
+{
+    QString why;
+    const QString disk = testsupport::makeTempDir(QStringLiteral("wf-full"));
+    if (!testsupport::mountSmallFileSystem(disk, why, 256 * 1024))
+        GTEST_SKIP() << why.toStdString();
+    const QString work = disk + "/I1_T1";
+    ASSERT_TRUE(PrepareWorkFolder(work, {}, why)) << why.toStdString();
+    QStringList said;
+    {
+        TWorkFolderStep demux(work, [&said](const QString &text) { said << text; });
+        ASSERT_TRUE(demux.Claim({}, PgcDemuxOutputNames()));
+        ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "[General]\n"));
+        // PgcDemux fills the disk.
+        ASSERT_TRUE(testsupport::fillFileSystem(work));
+        QFile::rename(work + "/filler", work + "/VTS_01_1.VOB");
+    }
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().startsWith(WorkFolderRecordFailure(work, QString()))) << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(SystemErrorText(ENOSPC))) << said.first().toStdString();
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList());
+    // A claim that cannot be recorded is said too, before anything is written.
+    said.clear();
+    {
+        TWorkFolderStep mux(work, [&said](const QString &text) { said << text; });
+        EXPECT_FALSE(mux.Claim({work + "/I1_T1.mkv"}));
+    }
+    EXPECT_EQ(said.size(), 2) << said.join('\n').toStdString();
+    testsupport::unmountFileSystem(disk);
+}
+
+// The folder of a user's that carries the work folder's name is left as it is, also when it holds
+// only hidden files; an empty one is taken over; what cannot be made ready says why.
 TEST_F(DiscWorkFolder, FoldersThatCannotBeMadeReadySayWhy)
 {
     const QString target = testsupport::makeTempDir(QStringLiteral("wf-why"));
     testsupport::writeFile(target + "/afile", "x");
     QDir().mkdir(target + "/users");
     testsupport::writeFile(target + "/users/holiday.mkv", "mine");
+    QDir().mkdir(target + "/hidden");
+    testsupport::writeFile(target + "/hidden/.notes", "mine");
     QDir().mkdir(target + "/empty");
     QFile::link(target + "/empty", target + "/link");
     const struct
@@ -208,6 +338,7 @@ TEST_F(DiscWorkFolder, FoldersThatCannotBeMadeReadySayWhy)
         {"/afile", false, "in the way"},
         {"/link", false, "in the way"},
         {"/users", false, "did not make"},
+        {"/hidden", false, "did not make"},
         {"/no/such", false, SystemErrorText(ENOENT)},
         {"/empty", true, {}},
         {"/new", true, {}},
@@ -220,6 +351,7 @@ TEST_F(DiscWorkFolder, FoldersThatCannotBeMadeReadySayWhy)
         EXPECT_EQ(IsMarkedWorkFolder(target + c.folder), c.ready);
     }
     EXPECT_EQ(testsupport::readFile(target + "/users/holiday.mkv"), "mine");
+    EXPECT_EQ(testsupport::readFile(target + "/hidden/.notes"), "mine");
     EXPECT_FALSE(IsMarkedWorkFolder(target + "/users"));
     QString why;
     EXPECT_FALSE(PrepareWorkFolder(QString(), {}, why));

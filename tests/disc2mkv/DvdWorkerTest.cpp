@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,17 @@ protected:
         QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
         w->start();
         return WaitForEnd(guard, ended);
+    }
+
+    // The batch mux of one title; false when the run did not end.
+    bool MuxInBatch(TTitle_Data *title)
+    {
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->BatchTask = bmtMuxSingle;
+        w->TitleFlag = true;
+        w->Title = title;
+        w->IFO = ifo;
+        return Run(w);
     }
 
     bool DemuxInBatch(TTitle_Data *title)
@@ -822,6 +835,24 @@ TEST_F(DvdWorker, NoOkWhenAStepOfTheRunFailed)
     EXPECT_FALSE(page.Last.MuxSuccess);
     EXPECT_TRUE(InOrder(page.Log, {D(133), D(131), D(212), D(141)})) << page.Log.join('\n').toStdString();
     EXPECT_EQ(page.Log.count(D(131)), 1) << page.Log.join('\n').toStdString();
+
+    // The join's options cannot be written (a folder of that name stands in the work folder):
+    // the title cannot be made, so nothing is muxed, and the log says which file and why.
+    ASSERT_TRUE(DemuxInBatch(first));
+    ASSERT_TRUE(QDir().mkdir(first->WorkFolder + "/mtxOptionsJoin.json"));
+    for (const char *part : {"/Cut-001.mkv", "/Cut-002.mkv", "/Cut-003.mkv", "/Cut.mkv"})
+        QFile::remove(QFileInfo(first->WorkFolder).path() + part);
+    page.Log.clear();
+    page.MkvMergeOutput.clear();
+    ASSERT_TRUE(MuxInBatch(first));
+    EXPECT_FALSE(page.Last.MuxSuccess);
+    const qsizetype said = page.Log.indexOf(OwnText(QStringLiteral("Could not create MTX-options-join file")));
+    ASSERT_GE(said, 0) << page.Log.join('\n').toStdString();
+    EXPECT_TRUE(page.Log.value(said + 1).contains(first->WorkFolder + "/mtxOptionsJoin.json"))
+        << page.Log.join('\n').toStdString();
+    EXPECT_TRUE(page.MkvMergeOutput.isEmpty()) << page.MkvMergeOutput.join(QString()).toStdString();
+    EXPECT_FALSE(page.Log.contains(D(131)));
+    EXPECT_TRUE(QDir(QFileInfo(first->WorkFolder).path()).entryList({"Cut*.mkv"}, QDir::Files).isEmpty());
 }
 
 // Ticking a title again, in a later run of the program (a new worker and a new scan), removes
@@ -902,4 +933,88 @@ TEST_F(DvdWorker, TickingATitleAgainKeepsTheResultTheUserChanged)
         EXPECT_FALSE(QFileInfo::exists(work + "/notes.txt"));
         EXPECT_TRUE(QFileInfo::exists(work + "/LogFile.txt"));
     }
+}
+
+namespace {
+
+// Waits (on a thread of the test's) until path exists; false after the deadline.
+bool WaitForFile(const QString &path, int ms = 120000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!QFileInfo::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+// What the user puts into a title's work folder while a step runs (a subtitle copied in during
+// the demux; an edit of the program's chapters file and notes during the mux) stays the user's:
+// a good run with "delete the work folder" keeps the folder with them, the program's own files
+// gone, and says so naming them; ticking the title again asks about them by name. PgcDemux and
+// mkvmerge are stand-ins that wait, their files written, until the user is done.
+TEST_F(DvdWorker, FilesTheUserPutIntoTheWorkFolderDuringAStepStayTheUsers)
+{
+    PREPARE_OR_SKIP();
+    SetSaveMKV2TempDir(false);
+    SetDeleteTempFolder(btTrue);
+    SetSave_mtxcfgFile(false);
+    TTitle_Data *title = TitleNumber(1);
+    ASSERT_TRUE(title);
+    title->Selected = true;
+    const QString gates = testsupport::makeTempDir(QStringLiteral("gates"));
+    QStringList script = discfix::PgcDemuxScript(streams);
+    script.insert(script.size() - 1, "write " + gates + "/demuxing x");
+    script.insert(script.size() - 1, "waitfor " + gates + "/demux-go");
+    tools.setScript("PgcDemux.exe", script);
+    FakeToolDir mtx(QStringLiteral("mtx"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install("mkvmerge", {"ifarg --output write after:--output made by mkvmerge",
+                                         "ifarg --output write " + gates + "/muxing x",
+                                         "ifarg --output waitfor " + gates + "/mux-go", "exit 0"}));
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    const QString work = dvd->TargetFolder + "/" + title->Name;
+
+    std::thread demuxUser([&] {
+        if (WaitForFile(gates + "/demuxing"))
+            testsupport::writeFile(work + "/mine.srt", "1\n00:00:00,500 --> 00:00:01,500\nMine\n");
+        testsupport::writeFile(gates + "/demux-go", "");
+    });
+    const bool demuxed = DemuxInBatch(title);
+    demuxUser.join();
+    ASSERT_TRUE(demuxed);
+    ASSERT_EQ(title->WorkFolder, work);
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{"mine.srt"});
+
+    const QByteArray chapters = "<Chapters><!-- the user's --></Chapters>";
+    std::thread muxUser([&] {
+        if (WaitForFile(gates + "/muxing")) {
+            testsupport::writeFile(work + "/chapters.xml", chapters);
+            testsupport::writeFile(work + "/notes.txt", "mine");
+        }
+        testsupport::writeFile(gates + "/mux-go", "");
+    });
+    page.Log.clear();
+    const bool ran = MuxInBatch(title);
+    muxUser.join();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(page.Last.MuxSuccess);
+    const QStringList users{"chapters.xml", "mine.srt", "notes.txt"};
+    EXPECT_EQ(QDir(work).entryList(QDir::Files), users);
+    EXPECT_EQ(testsupport::readFile(work + "/chapters.xml"), chapters);
+    EXPECT_TRUE(page.Log.contains(OwnText(QStringLiteral("The work folder \"%1\" is kept: it holds files this program "
+                                                         "did not make there or that were changed after it made them: %2."))
+                                      .arg(work, users.join(", "))))
+        << page.Log.join('\n').toStdString();
+
+    page.AskedRemove.clear();
+    page.RemoveAnswer = false;
+    EXPECT_FALSE(DemuxInBatch(title));
+    EXPECT_EQ(page.AskedRemove, QStringList{work + ": " + users.join(", ")});
+    EXPECT_EQ(QDir(work).entryList(QDir::Files), users);
 }

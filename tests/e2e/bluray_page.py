@@ -27,16 +27,23 @@ def editions_of(mkv):
              for a in e.findall("ChapterAtom")] for e in root.iter("EditionEntry")] if root is not None else []
 
 
-def test(s):
-    disc = os.path.join(s.files, "disc")
+def make_bluray(s, name="disc"):
+    """The small BDMV (in s.files/name) and a tools folder with eac3to and tsMuxeR as the fake
+    tool; returns both."""
+    disc = os.path.join(s.files, name)
     made = subprocess.run([os.environ["MORVANE_BDFIXTURE"], disc], capture_output=True, text=True, timeout=600)
     assert made.returncode == 0, made.stderr
-    tools = os.path.join(s.root, "tools")
+    tools = os.path.join(s.root, f"tools-{name}")
     os.makedirs(tools)
     # Without a script the fake tool ends at once with 0: the page identifies with mkvmerge.
-    for name in ("eac3to.exe", "tsMuxeR"):
-        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], os.path.join(tools, name))
-        os.chmod(os.path.join(tools, name), 0o755)
+    for tool in ("eac3to.exe", "tsMuxeR"):
+        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], os.path.join(tools, tool))
+        os.chmod(os.path.join(tools, tool), 0o755)
+    return disc, tools
+
+
+def test(s):
+    disc, tools = make_bluray(s)
     target = os.path.join(s.files, "out")
     os.makedirs(target)
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")

@@ -4,9 +4,12 @@ Started with a Matroska file, the keyboard works at once: the focus is on the fi
 and Down goes to its first chapter, without a click first. Its edition deleted, Ctrl+S writes
 nothing and the status line says why. Started with a file cut short and a
 chapters file that cannot be read, the box names the refused file and what was said of the cut
-one, and the status line still says it when the box has closed."""
+one, and the status line still says it when the box has closed. A SIGTERM while that box shows
+ends the program as one at any other moment does (exit 143), without the box's answer; the start
+used to go on into a loop of its own that only a kill ended."""
 import json
 import os
+import signal
 
 import e2elib
 
@@ -73,6 +76,15 @@ def every_word_stays(s, cut, broken, language):
     s.wait_exit(program)
 
 
+def terminated_at_the_box(s, broken, language):
+    program = start_in(s, language, broken)
+    s.wait_box_active("the box of the refused file")
+    s.screenshot(f"box-before-sigterm-{language}")
+    program.send_signal(signal.SIGTERM)
+    assert s.wait_exit(program, f"the program to end on SIGTERM while the box shows ({language})") == 143, \
+        program.returncode
+
+
 def test(s):
     movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), e2elib.chapters_xml(CHAPTERS))
     data = open(e2elib.make_mkv(os.path.join(s.files, "whole.mkv"), e2elib.chapters_xml(CHAPTERS)), "rb").read()
@@ -85,6 +97,7 @@ def test(s):
     for language in ("eng", "ger"):
         keys_work_at_once(s, movie, language)
         every_word_stays(s, cut, broken, language)
+        terminated_at_the_box(s, broken, language)
     e2elib.expect_no_english_words(s, data=(movie, cut, broken, s.files, "movie.mkv", "cut.mkv", "broken.xml"))
 
 

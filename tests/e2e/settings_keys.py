@@ -2,7 +2,8 @@
 its section, and rebind a key in the key-binding editor with real key presses; close through the
 window manager. The whole settings file and the whole key-binding file are what a run without
 changes wrote, with exactly those values changed, and every key the tables know is in the file.
-Another program's change of a setting the run leaves alone, made while the window is open, stays.
+Another program's change of a setting and of a key binding the run leaves alone, made while the
+window is open, stays (the key bindings used to be written whole, as read at the start).
 Start again: everything is kept, the new key acts, and the next close writes the same files.
 The user's own copies of the settings file next to it (made with cp, the settings' first line
 and all) and another user's file in the save pattern outlive the saves; only an old leftover of
@@ -147,8 +148,15 @@ def test(s):
     s.key("alt+k")
     s.wait(lambda: any(r["texts"] == ["Preferences", "Alt + K"] for r in s.rows("LiV_Set_GUI_HKs_GlobalGUI")),
            "the new binding in the list")
-    # Another program changes a setting this run leaves alone: the close keeps its change.
+    # Another program changes a setting and a key binding this run leaves alone: the close keeps
+    # both changes.
     set_value(ini, "BCP47", "LanguageFavs", "de,en")
+    with open(mvh, encoding="utf-8") as f:
+        other = json.load(f)
+    other["Global GUI ShortCuts"]["Auto Focus"]["KEY"] = 120
+    with open(mvh + ".other", "w", encoding="utf-8") as f:
+        json.dump(other, f, indent=2)
+    os.replace(mvh + ".other", mvh)
     close(s, first)
     assert all(os.path.exists(f) for f in stay), [f for f in stay if not os.path.exists(f)]
     assert not os.path.exists(leftover), "the old leftover of a save is still there"
@@ -163,6 +171,7 @@ def test(s):
     expected_mvh = json.loads(json.dumps(base_mvh))
     expected_mvh["Global GUI ShortCuts"]["Open Settings"].update({"KEY": ord("K"), "ALT": True, "CTRL": False,
                                                                   "SHIFT": False})
+    expected_mvh["Global GUI ShortCuts"]["Auto Focus"]["KEY"] = 120
     with open(mvh, encoding="utf-8") as f:
         got_mvh = json.load(f)
     assert got_mvh == expected_mvh, {k: (expected_mvh.get(k), got_mvh.get(k)) for k in expected_mvh

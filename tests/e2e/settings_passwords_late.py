@@ -5,7 +5,11 @@ for it: the window comes at once and lives on whenever the answer comes. Until t
 them both passwords stay in the file, and after a few seconds the status line says that it has
 not answered yet; then it says what it answered, and the file loses what the service took. A
 service that never answers leaves them in the file through the close; a cancelled prompt is a
-refusal (they serve this run only, as with a locked store that cannot ask)."""
+refusal (they serve this run only, as with a locked store that cannot ask).
+Then the session bus ends and comes back (a restart of the bus) while the window shows: the
+program lives on (GLib's connection to the bus used to end it with SIGTERM, and the run's settings
+with it), says in its language that the secret service is gone, and closes as usual, writing its
+settings."""
 import os
 import shutil
 import signal
@@ -131,6 +135,29 @@ def test(s):
                 keyring.send_signal(signal.SIGCONT)
         if how == "never answers":
             assert [service.lookup(k) for k in KEYS] == [None, None], how
+
+
+    # A store unlocked again (the cases above left it locked), on the bus's address as a restart
+    # keeps it.
+    service.restart(s)
+    s.env["DBUS_SESSION_BUS_ADDRESS"] = service.address
+    language = "ger_def"
+    service.clear()
+    server, user, text = write(language)
+    s.xdo("mousemove", "--sync", 5, 1015)
+    program = s.start()
+    s.wait(lambda: server not in content() and user not in content(), "the passwords to leave the file")
+    service.restart(s)
+    gone = own_text("The session bus has ended, and with it the connection to the secret service: this run stores "
+                    "no more passwords in it.", language)
+    s.wait(lambda: status() == gone or program.poll() is not None, "the word that the secret service is gone")
+    assert program.poll() is None, ("the bus took the program with it", program.returncode)
+    s.screenshot("bus-restarted")
+    assert "Looping=" not in content(), content()
+    s.wait_wm_active()
+    s.close_window()
+    assert s.wait_exit(program, "the program to end after Alt+F4 (the bus restarted)") == 0, program.returncode
+    assert "Looping=" in content(), ("the close wrote no settings", content())
 
 
 if __name__ == "__main__":

@@ -55,23 +55,41 @@ class SecretService:
         os.makedirs(runtime, mode=0o700)
         self.env = {"PATH": os.environ["PATH"], "HOME": self.home, "XDG_RUNTIME_DIR": runtime,
                     "XDG_DATA_HOME": os.path.join(self.home, "data"), "LANG": "C.UTF-8"}
+        self.start(s, "secret-service.log")
+        s.wait(self.takes, "the secret service on the road's bus to take a secret")
+        subprocess.run(["secret-tool", "clear", "server", "MorvaneProbe"], env=self.env, capture_output=True)
+
+    def start(self, s, log_name, address=None):
+        """The bus (on the address given, else one it picks) and the keyring on it."""
+        log = open(os.path.join(s.root, log_name), "w")
+        # The address it prints says the bus listens: the keyring must not come before it.
         r, w = os.pipe()
-        log = open(os.path.join(s.root, "secret-service.log"), "w")
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={w}"], pass_fds=(w,),
-                               env=self.env, stdout=log, stderr=log)
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={w}",
+                                *([f"--address={address}"] if address else [])], pass_fds=(w,), env=self.env,
+                               stdout=log, stderr=log)
         s.procs.append(bus)
         os.close(w)
         with os.fdopen(r, "rb") as f:
-            self.address = f.readline().decode().strip()
-        assert self.address, "the session bus gave no address"
+            printed = f.readline().decode().strip()
+        assert printed, "the session bus gave no address"
+        self.address = address or printed
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
                                    stdin=subprocess.PIPE, env=self.env, stdout=log, stderr=log)
         s.procs.append(keyring)
         keyring.stdin.write(b"keyring password")
         keyring.stdin.close()
-        s.wait(self.takes, "the secret service on the road's bus to take a secret")
-        subprocess.run(["secret-tool", "clear", "server", "MorvaneProbe"], env=self.env, capture_output=True)
+
+    def restart(self, s):
+        """The bus and the keyring end, and come back on the same address (a restart of the bus);
+        the tools reach the new one (an address without the old bus's guid)."""
+        for p in [p for p in s.procs if p.args and p.args[0] in ("gnome-keyring-daemon", "dbus-daemon")]:
+            p.terminate()
+            p.wait()
+            s.procs.remove(p)
+        s.wait(lambda: not self.owned(), "the session bus to end")
+        self.start(s, "secret-service-again.log", self.address.split(",guid=")[0])
+        s.wait(self.takes, "the secret service on the bus started again to take a secret")
 
     def takes(self):
         """The service stores a secret and gives it back (its collection is made and unlocked)."""

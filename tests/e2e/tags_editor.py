@@ -1,4 +1,5 @@
-"""Tags editor: open an MKV's tags (a SimpleTag nested in another, tag languages), change a value,
+"""Tags editor: open an MKV's tags (a SimpleTag nested in another, tag languages, and five levels
+of nesting whose parents hold no value of their own, as mkvmerge writes them), change a value,
 add a SimpleTag, save into a copy: the copy holds tags, so "Save file as" asks first, naming the
 file and what it holds; Escape and the title bar's close button keep the copy byte for byte;
 "Replace tags" writes, and the whole mkvextract output of the copy is that of a file made from
@@ -26,12 +27,21 @@ TAGS = ('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTyp
         "<Simple><Name>ARTIST</Name><String>Someone</String>"
         "<Simple><Name>SORT_WITH</Name><String>One, Some</String><TagLanguage>ger</TagLanguage>"
         "<TagLanguageIETF>de</TagLanguageIETF></Simple>"
-        "</Simple></Tag></Tags>")
+        "</Simple></Tag>"
+        # Parents without a String or Binary: read, shown and saved without a value.
+        "<Tag><Targets><TargetTypeValue>30</TargetTypeValue></Targets>"
+        "<Simple><Name>PART</Name><TagLanguage>ger</TagLanguage>"
+        "<Simple><Name>SIDE</Name>"
+        "<Simple><Name>COVER</Name><Binary format=\"hex\">0a0b</Binary>"
+        "<Simple><Name>TRACKS</Name>"
+        "<Simple><Name>SUBTITLE</Name><String>Fifth level</String></Simple>"
+        "</Simple></Simple></Simple></Simple></Tag></Tags>")
 
 
 def expected_tags(extracted):
     """The file's whole tags as mkvextract wrote them, with the edits the test makes: the new
-    title, and a COMMENT as the last SimpleTag of the first tag."""
+    title, and a COMMENT as the last SimpleTag of the first tag; nothing else changed, no value
+    given to a SimpleTag that had none."""
     root = ET.fromstring(extracted.lstrip("\ufeff").encode())
     first = root.find("Tag")
     title = next(t for t in first.findall("Simple") if t.findtext("Name") == "TITLE")
@@ -39,6 +49,15 @@ def expected_tags(extracted):
     added = ET.SubElement(first, "Simple")
     ET.SubElement(added, "Name").text = "COMMENT"
     ET.SubElement(added, "String").text = "Added by hand"
+    # mkvmerge leaves a nested SimpleTag without a language as written; the save names
+    # Matroska's default for it, "und" (the same meaning, one element more).
+    for parent in root.iter("Simple"):
+        for nested in parent.findall("Simple"):
+            if nested.find("TagLanguageIETF") is None:
+                language = ET.Element("TagLanguageIETF")
+                language.text = "und"
+                inner = nested.find("Simple")
+                nested.insert(list(nested).index(inner) if inner is not None else len(nested), language)
     return '<?xml version="1.0"?>\n' + ET.tostring(root, encoding="unicode")
 
 
@@ -58,6 +77,7 @@ def test(s):
     shutil.copyfile(movie, copy)
     before = extracted_text(movie)
     assert "SORT_WITH" in before and "<TagLanguage>ger</TagLanguage>" in before, before
+    assert "<Name>SIDE</Name>\n" in before and "Fifth level" in before, before
     # The oracle: a copy of the file whose tags mkvpropedit replaced by the expected ones, as
     # mkvextract writes them.
     oracle = os.path.join(s.files, "expected.mkv")
@@ -72,6 +92,8 @@ def test(s):
     s.open_tags_editor()
     s.open_through_dialog("SpB_MT_FiBa_OpenFiles", movie)
     title = s.wait(lambda: next((r for r in rows(s) if r["texts"][2] == "TITLE"), None), "the TITLE tag")
+    s.wait(lambda: next((r for r in rows(s) if r["texts"][2] == "PART"), None), "the PART tag without a value")
+    s.screenshot("opened")
 
     # Change the value in the value field.
     s.click(title)
@@ -86,9 +108,10 @@ def test(s):
 
     # "Add SimpleTag Last" is E in the tree; the new tag is named in the name list, filled in
     # the value field.
-    count = len(rows(s))
+    # The tree is taller than its view, which shows only some rows: the new one by its index.
+    assert not any(r["texts"][0] == "1.1.4" for r in rows(s))
     s.key("e")
-    s.wait(lambda: len(rows(s)) == count + 1, "a new SimpleTag row")
+    s.wait(lambda: any(r["texts"][0] == "1.1.4" for r in rows(s)), "a new SimpleTag row")
     s.wait_widget("LaE_MT_Edit_TagSimpleTag_StringBinary", check=lambda w: w["text"] == "")
     s.click(s.widget("CoB_MT_Edit_TagSimpleTag_Name"))  # an editable list: the click types
     s.wait_focus("CoB_MT_Edit_TagSimpleTag_Name")

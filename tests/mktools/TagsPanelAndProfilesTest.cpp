@@ -338,6 +338,41 @@ TEST(TagsProfiles, InvalidFilesAddingAndOfficialNames)
     EXPECT_TRUE(IsOfficialTagName("CHOREGRAPHER"));
 }
 
+// The order is written as this run changed it over the order file as it is then: a profile
+// another program (another window of the program) put into it meanwhile keeps its place. A pipe,
+// a link to a device or a loop of links as the order file is named (it used to block or be read
+// as no order without a word) and left as it is.
+TEST(TagsProfiles, AnotherProgramsOrderStaysAndOddFilesAreNamed)
+{
+    const QString dir = makeTempDir(QStringLiteral("profiles"));
+    for (const char *name : {"A", "B", "C"})
+        writeProfile(dir, name, "TITLE");
+    writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nB.xml\nC.xml\n");
+    {
+        TMatroskaTagsProfiles store(dir);
+        store.MoveProfile(2, 0);
+        writeProfile(dir, "N", "TITLE");
+        writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nN.xml\nB.xml\nC.xml\n");
+    }
+    EXPECT_EQ(orderFile(dir), "C.xml\nA.xml\nN.xml\nB.xml\n");
+
+    for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
+        SCOPED_TRACE(odd.name);
+        const QString oddDir = makeTempDir(QStringLiteral("profiles"));
+        writeProfile(oddDir, "A", "TITLE");
+        const QString order = oddDir + "/__MatroskaTagsProfiles.txt";
+        ASSERT_TRUE(odd.make(order));
+        {
+            TMatroskaTagsProfiles store(oddDir);
+            EXPECT_EQ(names(store), QStringList{"A"});
+            EXPECT_TRUE(store.ErrorText.contains(order) && store.ErrorText.contains(odd.says))
+                << store.ErrorText.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo(order).isFile());
+        testsupport::removeOddFile(order);
+    }
+}
+
 // An order the disk does not take keeps the old order file byte for byte and stays to be
 // written (it used to be cut to nothing and counted as written).
 TEST(TagsProfiles, AnOrderTheDiskRefusesKeepsTheOldFile)

@@ -497,14 +497,32 @@ TEST_F(ChaptersXml, NotChaptersXmlIsInvalidUnlessTheCheckIsSkipped)
     Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")));
     ASSERT_EQ(tree.Count(), 1);
 
+    // Another root is no chapters file; a Chapters root without an edition gives no chapters,
+    // and the reading says why: what mkvmerge refuses in it, or that it holds no edition.
+    const struct
+    {
+        const char *xml;
+        const char *error;
+    } others[] = {
+        {"<Tags><EditionEntry/></Tags>", "invalid"},
+        {"<Chapters><Other/></Chapters>", "<Other> in line 1 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"<Chapters>\n<EBMLVoid/></Chapters>", "<Chapters> in line 1 holds no <EditionEntry>; the file holds no chapters."},
+    };
+    for (const auto &o : others) {
+        SCOPED_TRACE(o.xml);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromUtf8(o.xml)));
+        EXPECT_FALSE(IsChaptersXml(doc));
+        QString error;
+        LoadChaptersXml(tree, error, QString(), false, std::make_unique<QDomDocument>(doc));
+        EXPECT_EQ(error, QLatin1String(o.error));
+        EXPECT_EQ(tree.Count(), 1); // untouched
+        EXPECT_FALSE(tree.Loading);
+    }
+
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(noEdition));
-    EXPECT_FALSE(IsChaptersXml(doc));
     QString error;
-    LoadChaptersXml(tree, error, QString(), false, std::make_unique<QDomDocument>(doc));
-    EXPECT_EQ(error, QStringLiteral("invalid"));
-    EXPECT_EQ(tree.Count(), 1); // untouched
-    EXPECT_FALSE(tree.Loading);
 
     // Skipping the check: an element mkvmerge refuses beneath the root is refused all the same,
     // never read as an edition.
@@ -544,6 +562,8 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
         const char *name;
         QByteArray bytes;
         bool quick;
+        // A Chapters root without an edition: read whole, said why it gives no chapters.
+        const char *noEdition = nullptr;
     } cases[] = {
         {"minimal", minimal, true},
         {"as written", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n"
@@ -553,8 +573,12 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
          true},
         {"public id", "<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd'><Chapters><EditionEntry/></Chapters>", true},
         {"edition later", "<Chapters><Other/><EditionEntry/></Chapters>", true},
-        {"no edition", "<Chapters><Other/></Chapters>", false},
-        {"edition deeper", "<Chapters><Other><EditionEntry/></Other></Chapters>", false},
+        {"no edition", "<Chapters><Other/></Chapters>", false,
+         "<Other> in line 1 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"edition deeper", "<Chapters><Other><EditionEntry/></Other></Chapters>", false,
+         "<Other> in line 1 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"padding only", "<Chapters><EBMLVoid/></Chapters>", false,
+         "<Chapters> in line 1 holds no <EditionEntry>; the file holds no chapters."},
         {"other root", "<Tags><EditionEntry/></Tags>", false},
         {"unclosed", "<Chapters><EditionEntry>", false},
         {"text after root", minimal + "x", false},
@@ -582,7 +606,9 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
         EXPECT_EQ(quick, c.quick);
         TMkChapters read;
         QString failure;
-        EXPECT_EQ(ReadPlainChaptersXml(c.bytes, read, failure), quick);
+        EXPECT_EQ(ReadPlainChaptersXml(c.bytes, read, failure), quick || c.noEdition);
+        if (c.noEdition)
+            EXPECT_EQ(failure, QLatin1String(c.noEdition));
         // The document route; the big fixtures are plainly well-formed chapters, only their
         // shape decides.
         QString shapeError;
@@ -855,8 +881,8 @@ TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
     TMkChapters source;
     Read(source, Wrap(QStringLiteral(
         "<!--c--><ChapterAtom><ChapterUID>5</ChapterUID><ChapterTimeStart>0:0</ChapterTimeStart><ChapterDisplay><ChapterString>a&amp;b</ChapterString>"
-        "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand>"
-        "<ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
+        "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand><ChapterProcessTime>1"
+        "</ChapterProcessTime><ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
         "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom></ChapterAtom>")));
     const QString full = Written(source);
     for (qsizetype n = 0; n <= full.size(); ++n) {
@@ -1386,7 +1412,9 @@ TEST_F(ChaptersXml, CommentsArePlacedAndJoined)
         "<EditionEntry>\n"
         "<!--A-->\n<!--B-->\n<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>"
         "<ChapterTrack><!--T--><ChapterTrackNumber>1</ChapterTrackNumber><ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack>"
-        "<!--P--><ChapterProcess><!--C1--><ChapterProcessCommand/><ChapterProcessCommand/></ChapterProcess>"
+        "<!--P--><ChapterProcess><!--C1--><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime><ChapterProcessData>"
+        "</ChapterProcessData></ChapterProcessCommand><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
+        "<ChapterProcessData></ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
         "<!--N--><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
         "</ChapterAtom>\n"
         "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>"
@@ -1542,7 +1570,8 @@ TEST_F(ChaptersXml, EditionDurationFromTheLastTopLevelEnd)
 }
 
 // The codec and time as written; the binary values as hex digits, whatever their form (each
-// form against mkvmerge: XmlBinaryPeerTest).
+// form against mkvmerge: XmlBinaryPeerTest). A command without its time or its data is refused
+// (mkvmerge stops on it), never given a value of ours.
 TEST_F(ChaptersXml, ProcessesAreRead)
 {
     TMkChapters tree;
@@ -1551,15 +1580,40 @@ TEST_F(ChaptersXml, ProcessesAreRead)
         "<ChapterProcessPrivate format=\"hex\">0x0A 0b</ChapterProcessPrivate>"
         "<ChapterProcessCommand><ChapterProcessTime>9</ChapterProcessTime>"
         "<ChapterProcessData format=\"hex\">0A0B</ChapterProcessData></ChapterProcessCommand>"
-        "<ChapterProcessCommand><ChapterProcessData format=\"ascii\">AB</ChapterProcessData></ChapterProcessCommand>"
-        "</ChapterProcess></ChapterAtom>")));
+        "<ChapterProcessCommand ChapterProcessTime=\"1\"><ChapterProcessData format=\"ascii\">AB</ChapterProcessData>"
+        "</ChapterProcessCommand></ChapterProcess></ChapterAtom>")));
     const TChapterProcess *p = AtomAt(tree, {0, 0})->Processes.At(0);
     EXPECT_EQ(p->CodecID, QStringLiteral("7"));
     EXPECT_EQ(p->PrivateData, QStringLiteral("0A0b"));
     EXPECT_EQ(p->Commands.At(0)->Time, QStringLiteral("9"));
     EXPECT_EQ(p->Commands.At(0)->Data, QStringLiteral("0a0b"));
-    EXPECT_EQ(p->Commands.At(1)->Time, QStringLiteral("2"));
+    EXPECT_EQ(p->Commands.At(1)->Time, QStringLiteral("1"));
     EXPECT_EQ(p->Commands.At(1)->Data, QStringLiteral("4142"));
+
+    const struct
+    {
+        const char *command;
+        const char *missing;
+    } missing[] = {
+        {"<ChapterProcessData>AA==</ChapterProcessData>", "ChapterProcessTime"},
+        {"<ChapterProcessTime>1</ChapterProcessTime>", "ChapterProcessData"},
+        {"<EBMLVoid/>", "ChapterProcessTime"},
+    };
+    for (const auto &m : missing) {
+        SCOPED_TRACE(m.command);
+        QString error;
+        TMkChapters refused;
+        EXPECT_FALSE(LoadChaptersXmlText(refused, QStringLiteral("<Chapters>\n<EditionEntry>\n<ChapterAtom><ChapterTimeStart>1s"
+                                                                 "</ChapterTimeStart><ChapterProcess>\n<ChapterProcessCommand>%1"
+                                                                 "</ChapterProcessCommand></ChapterProcess></ChapterAtom>\n"
+                                                                 "</EditionEntry>\n</Chapters>")
+                                                      .arg(QLatin1String(m.command)),
+                                         error));
+        EXPECT_EQ(error, QStringLiteral("<ChapterProcessCommand> in line 4 holds no <%1>, which mkvmerge requires there; "
+                                        "mkvmerge refuses such a file.")
+                             .arg(QLatin1String(m.missing)));
+        EXPECT_EQ(refused.Count(), 0);
+    }
 }
 
 TEST_F(ChaptersXml, TracksWithoutUIDsAreNotWritten)

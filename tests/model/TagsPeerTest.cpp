@@ -416,6 +416,15 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         {"", "<TagLanguage> eng </TagLanguage>", false},
         {"", "<TagLanguage>xyz</TagLanguage>", false},
         {"", "<TagLanguage>en-UK</TagLanguage>", false},
+        // Both read as language tags: one line end at the end is taken, no other blank.
+        {"", "<TagLanguage>ger\n</TagLanguage>", true},
+        {"", "<TagLanguageIETF>de\n</TagLanguageIETF>", true},
+        {"", "<TagLanguage>ger\n\n</TagLanguage>", false},
+        {"", "<TagLanguage>ger \n</TagLanguage>", false},
+        {"", "<TagLanguageIETF>de </TagLanguageIETF>", false},
+        {"", "<TagLanguageIETF>\tde</TagLanguageIETF>", false},
+        {"", "<TagLanguageIETF>\nde</TagLanguageIETF>", false},
+        {"", "<TagLanguageIETF>de\n </TagLanguageIETF>", false},
     };
     for (const auto &c : cases) {
         const QByteArray xml = QByteArray("<?xml version=\"1.0\"?>\n<Tags><Tag><Targets>") + c.targets
@@ -429,12 +438,27 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         ASSERT_EQ(!peer.isEmpty(), c.read) << refusal.toStdString();
         QString error;
         const QString ours = Dump(file, error);
+        // The text and the document route answer alike.
+        TMkTags fromText, fromDocument;
+        QString textError, documentError, textDump, documentDump;
+        LoadTagsXmlText(&fromText, QString::fromUtf8(xml), textError);
+        auto document = std::make_unique<QDomDocument>();
+        ASSERT_TRUE(document->setContent(xml));
+        LoadTagsXml(&fromDocument, documentError, QString(), false, std::move(document));
+        fromText.DumpAsText(textDump);
+        fromDocument.DumpAsText(documentDump);
         if (!c.read) {
             EXPECT_FALSE(error.isEmpty());
             EXPECT_TRUE(error.contains(" in line 2 ")) << error.toStdString();
+            EXPECT_EQ(file + ": " + textError, error);
+            EXPECT_EQ(documentError, textError);
             continue;
         }
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(textError.isEmpty()) << textError.toStdString();
+        EXPECT_TRUE(documentError.isEmpty()) << documentError.toStdString();
+        EXPECT_EQ(textDump, ours);
+        EXPECT_EQ(documentDump, ours);
         EXPECT_EQ(Dump(peer, error), ours);
         TMkTags tags;
         LoadTagsXml(&tags, error, file, false);
@@ -444,6 +468,99 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         ASSERT_FALSE(savedPeer.isEmpty()) << refusal.toStdString();
         EXPECT_EQ(Dump(savedPeer, error), ours);
     }
+}
+
+// A simple tag that holds nested ones needs no String or Binary of its own (mkvmerge takes it
+// and mkvextract gives it back): read on every route, five levels deep, and saved without a
+// value, so that mkvmerge makes of the saved file what it made of the original. One without
+// nested ones and without a value is refused, as mkvmerge refuses it.
+TEST(TagsPeer, ASimpleTagHoldingNestedOnesNeedsNoValue)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = makeTempDir("tagspeer");
+    const auto simple = [](const QByteArray &name, const QByteArray &value, const QByteArray &inner = {}) {
+        return "<Simple><Name>" + name + "</Name>" + value + inner + "</Simple>";
+    };
+    const QByteArray nested =
+        simple("ALBUM", "", "<TagLanguage>ger</TagLanguage>"
+               + simple("PART", "", "<DefaultLanguage>0</DefaultLanguage>"
+                        + simple("COVER", "<Binary format=\"hex\">0a0b</Binary>",
+                                 simple("SIDE", "<EBMLVoid/>", simple("TITLE", "<String>Five</String>")))));
+    const struct
+    {
+        const char *what;
+        QByteArray simple;
+        const char *refused; // how every route's refusal begins; nullptr: read
+    } cases[] = {
+        {"five levels, two without a value", nested, nullptr},
+        {"a value beside nested ones", simple("A", "<String>a</String>", simple("B", "<String>b</String>")), nullptr},
+        {"no value and nothing nested", simple("A", "<EBMLVoid/>"),
+         "<Simple> in line 3 holds neither <String> nor <Binary> nor a nested <Simple>"},
+        // Only one of the tag itself: mkvmerge takes a nested one without either.
+        {"a nested one without a value", simple("A", "", simple("B", "", simple("C", "<String>c</String>")) + simple("D", "")),
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<Tags>\n<Tag><Targets/>" + c.simple + "</Tag>\n</Tags>\n";
+        const QString file = dir + "/in.xml";
+        ASSERT_TRUE(writeFile(file, xml));
+        QString refusal;
+        const QString peer = MuxedAndExtracted(dir, file, &refusal);
+        // The table holds what mkvmerge does.
+        ASSERT_EQ(peer.isEmpty(), c.refused != nullptr) << refusal.toStdString();
+        TMkTags fromFile, fromText, fromDocument, fromPeer;
+        QString fileError, textError, documentError, peerError;
+        LoadTagsXml(&fromFile, fileError, file, false);
+        LoadTagsXmlText(&fromText, QString::fromUtf8(xml), textError);
+        auto document = std::make_unique<QDomDocument>();
+        ASSERT_TRUE(document->setContent(xml));
+        LoadTagsXml(&fromDocument, documentError, QString(), false, std::move(document));
+        if (c.refused) {
+            EXPECT_TRUE(textError.startsWith(QLatin1String(c.refused))) << textError.toStdString();
+            EXPECT_EQ(fileError, file + ": " + textError);
+            EXPECT_EQ(documentError, textError);
+            EXPECT_EQ(fromFile.Count() + fromText.Count() + fromDocument.Count(), 0);
+            continue;
+        }
+        ASSERT_TRUE(fileError.isEmpty()) << fileError.toStdString();
+        ASSERT_TRUE(textError.isEmpty()) << textError.toStdString();
+        ASSERT_TRUE(documentError.isEmpty()) << documentError.toStdString();
+        // mkvextract's file, behind its document type.
+        LoadTagsXml(&fromPeer, peerError, peer, false);
+        ASSERT_TRUE(peerError.isEmpty()) << peerError.toStdString();
+        QString dump, textDump, documentDump, peerDump;
+        fromFile.DumpAsText(dump);
+        fromText.DumpAsText(textDump);
+        fromDocument.DumpAsText(documentDump);
+        fromPeer.DumpAsText(peerDump);
+        EXPECT_EQ(textDump, dump);
+        EXPECT_EQ(documentDump, dump);
+        EXPECT_EQ(peerDump, dump);
+        // Saved as it was: no value where the file gave none.
+        QString written;
+        ASSERT_TRUE(SaveTagsXmlText(&fromFile, written));
+        EXPECT_EQ(written.count(QLatin1String("<String>")) + written.count(QLatin1String("<Binary")),
+                  xml.count("<String>") + xml.count("<Binary")) << written.toStdString();
+        ASSERT_TRUE(writeFile(dir + "/saved.xml", written.toUtf8()));
+        const QString peerOfSaved = MuxedAndExtracted(dir, dir + "/saved.xml", &refusal);
+        ASSERT_FALSE(peerOfSaved.isEmpty()) << refusal.toStdString();
+        QString savedError;
+        EXPECT_EQ(Dump(peerOfSaved, savedError), dump);
+        EXPECT_TRUE(savedError.isEmpty()) << savedError.toStdString();
+    }
+    // The dump tells a simple tag without a value from one with an empty string.
+    TMkTags tags;
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(&tags, QString::fromUtf8("<Tags><Tag><Simple><Name>A</Name>" + simple("B", "<String/>")
+                                                          + "</Simple></Tag></Tags>"),
+                                error))
+        << error.toStdString();
+    QString dump;
+    tags.DumpAsText(dump);
+    EXPECT_TRUE(dump.contains("\n++SimpleTag: Name=A, -, ")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("\n+++SimpleTag: Name=B, String=, ")) << dump.toStdString();
 }
 
 // The legacy TagLanguage written beside a tag is the one mkvmerge writes for it (a code of the

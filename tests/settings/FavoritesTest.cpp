@@ -100,6 +100,43 @@ TEST(Favorites, ReadByMemberOrderAndSavedRenumbered)
                                                "eac3to Option", "Audio", "Subtitle", "Video", "Matroska Menu"}));
 }
 
+// Saving a category puts that category over the file as it is then: another program's change of
+// another category meanwhile stays, and this run's list of it shows the change from then on.
+// A pipe, a link to a device or a loop of links as the file is named as such, never written over.
+TEST(Favorites, AnotherProgramsCategoryStaysAndOddFilesAreNamed)
+{
+    const QString path = freshPath();
+    TFavorites store(path);
+    ASSERT_TRUE(store.LoadFavorites());
+    store.SetCurrentFavoriteType(fttChapName);
+    store.AddFavorite(QStringLiteral("Opening"));
+    StoreJson other = readJson(path);
+    other["Audio"]["0"] = "DTS";
+    ASSERT_TRUE(testsupport::writeFile(path, FormatStoreJson(other)));
+    ASSERT_TRUE(store.SaveFavoritesCategory()) << store.FavoritesError().toStdString();
+    const StoreJson saved = readJson(path);
+    EXPECT_EQ(saved.at("Chapter Name"), (StoreJson{{"0", "Opening"}}));
+    EXPECT_EQ(saved.at("Audio"), (StoreJson{{"0", "DTS"}}));
+    EXPECT_EQ(store.FavoriteList(fttAudio), QStringList{"DTS"});
+    store.SetCurrentFavoriteType(fttAudio);
+    store.AddFavorite(QStringLiteral("AC-3"));
+    ASSERT_TRUE(store.SaveFavoritesCategory()) << store.FavoritesError().toStdString();
+    EXPECT_EQ(readJson(path).at("Audio"), (StoreJson{{"0", "DTS"}, {"1", "AC-3"}}));
+    EXPECT_EQ(readJson(path).at("Chapter Name"), (StoreJson{{"0", "Opening"}}));
+
+    for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
+        SCOPED_TRACE(odd.name);
+        const QString oddPath = freshPath();
+        ASSERT_TRUE(odd.make(oddPath));
+        TFavorites odds(oddPath);
+        EXPECT_FALSE(odds.LoadFavorites());
+        EXPECT_TRUE(odds.FavoritesError().contains(oddPath) && odds.FavoritesError().contains(odd.says))
+            << odds.FavoritesError().toStdString();
+        EXPECT_FALSE(QFileInfo(oddPath).isFile());
+        testsupport::removeOddFile(oddPath);
+    }
+}
+
 TEST(Favorites, ListEditsCheckTheirBounds)
 {
     TFavorites store(freshPath());

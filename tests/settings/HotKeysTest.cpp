@@ -402,6 +402,51 @@ TEST(HotKeysSave, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite)
     }
 }
 
+// A save writes this run's change over the file as it is then: another program's change of
+// another binding meanwhile stays, also through a later save of the same run (the run's
+// document took it over).
+TEST(HotKeysSave, AnotherProgramsChangeOfAnotherBindingStays)
+{
+    const QString path = freshHotkeysPath();
+    THotKeys store(path);
+    store.SetGlobalHotkey(0, 'K', ssAlt); // "Open Settings"
+    StoreJson other = readHotkeysJson(path);
+    other["Global GUI ShortCuts"]["Auto Focus"]["KEY"] = 120;
+    other["Component Hotkeys"]["Matroska Chapters"]["VST - Chapters"]["Save File"]["KEY"] = 'Z';
+    ASSERT_TRUE(testsupport::writeFile(path, FormatStoreJson(other)));
+    ASSERT_TRUE(store.SaveHotkeys()) << store.HotkeysError().toStdString();
+    store.SetGlobalHotkey(2, 'C', ssCtrl | ssAlt); // "Chapter Editors"
+    ASSERT_TRUE(store.SaveHotkeys()) << store.HotkeysError().toStdString();
+
+    THotKeys again(path);
+    EXPECT_EQ(again.GlobalHotkeyShortcut("Open Settings"), 'K' | 0x8000);
+    EXPECT_EQ(again.GlobalHotkeyShortcut("Chapter Editors"), 'C' | 0x4000 | 0x8000);
+    EXPECT_EQ(again.GlobalHotkeyShortcut("Auto Focus"), 120 | 0x4000 | 0x8000);
+    EXPECT_EQ(again.FindComponentAction("Matroska Chapters", "VST - Chapters", 'Z', ssShift), "Save File");
+    EXPECT_EQ(store.FindComponentAction("Matroska Chapters", "VST - Chapters", 'Z', ssShift), "Save File");
+}
+
+// A pipe, a link to a device or a loop of links as the key-binding file is named as such (it used
+// to be "not found"); the run keeps the defaults and a save leaves the thing as it was.
+TEST(HotKeysLoad, OddFilesAreNamedAndLeftAlone)
+{
+    for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
+        SCOPED_TRACE(odd.name);
+        const QString path = freshHotkeysPath();
+        ASSERT_TRUE(odd.make(path));
+        THotKeys store(path);
+        EXPECT_TRUE(store.HotkeysReadError().contains(path) && store.HotkeysReadError().contains(odd.says))
+            << store.HotkeysReadError().toStdString();
+        EXPECT_EQ(store.FindComponentAction("Matroska Chapters", "VST - Chapters", 'U', 0), "Edition Default");
+        store.SetGlobalHotkey(0, 'O', ssCtrl);
+        EXPECT_FALSE(store.SaveHotkeys());
+        EXPECT_TRUE(store.HotkeysError().contains(odd.says)) << store.HotkeysError().toStdString();
+        EXPECT_FALSE(QFileInfo(path).isFile());
+        EXPECT_FALSE(QFileInfo::exists(store.UnreadableCopyName()));
+        testsupport::removeOddFile(path);
+    }
+}
+
 TEST(HotKeysStartup, BaseObjectMakesBothStoresInTheProgramFolder)
 {
     const QString folder = testsupport::makeTempDir(QStringLiteral("startup"));

@@ -148,11 +148,18 @@ TEST_F(HotkeyEditorTest, KeysGoToTheGroupOrTheRowAlone)
 }
 
 // A key caught for a command that another command already holds is found before it is bound:
-// among the global bindings (two menu commands with one key run neither) and among the actions
-// of the sub-components the key goes to (the key routine runs the first of them). Pairs the
-// defaults bind to one key on purpose (the edition's and the chapter's flag) hold none.
+// among the global bindings (two menu commands with one key run neither), among the actions of
+// the sub-components the key goes to (the key routine runs the first of them), and across the
+// two lists (a menu shortcut takes the key before any control: a tree's command bound to it would
+// never run, and a global command bound to a tree's key would take it from the tree). Pairs the
+// defaults bind to one key on purpose (the edition's and the chapter's flag; the special tools'
+// global "Action and Exit" and the open tool's own command) hold none.
 TEST_F(HotkeyEditorTest, AKeyAnotherCommandHoldsIsFound)
 {
+    const QStringList shiftS = {"Matroska Chapters/VST - Chapters/Save File", "OGG-OGM Chapters/VST - Chapters/Save File",
+                                "multiAVCHD Chapters/VST - Chapters/Save File", "Bluray To mkv/VST - BD2mkv/Load Empty Subtitle",
+                                "DVD To mkv/VST - DVD2mkv/Load Empty Subtitle", "Matroska Tags/VST - Tags/Save File",
+                                "Matroska Menu/VST - Menu Editions/Save Matroska Menu"};
     const struct
     {
         const char *name;
@@ -161,29 +168,42 @@ TEST_F(HotkeyEditorTest, AKeyAnotherCommandHoldsIsFound)
         bool group;
         int key;
         int shift;
-        QStringList holders; // global: captions; tree: the holders' paths joined by "/"
+        QStringList holders; // global bindings by caption, then action rows by their names joined by "/"
     } cases[] = {
         {"global held", 899, {}, false, 'S', ssCtrl, {"350"}},
         {"global held with Shift", 899, {}, false, 'S', ssCtrl | ssShift, {"835"}},
         {"global free", 899, {}, false, 113, 0, {}},
         {"global, its own key", 899, {}, false, '4', ssCtrl, {}},
         {"global, no key", 899, {}, false, 0, 0, {}},
+        {"global takes the trees' key", 899, {}, false, 'S', ssShift, shiftS},
+        {"global, the tools' commands it shares by the defaults", 424, {}, false, 13, ssCtrl, {}},
+        {"global, another's shared key", 425, {}, false, 13, ssCtrl,
+         {"424", "Source FPS Files/List - FPS Files/Load Checked Files", "Disc Files/VST - MPLS Files/Load Visible Files",
+          "Disc Files/VST - IFO Files/Load Visible Files", "Matroska Tags Profile/LaE - Profile Name/Add Tags Profile"}},
         {"action held", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false, 'S', ssShift,
          {"Matroska Chapters/VST - Chapters/Save File"}},
         {"action held in every editor of the group", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, true,
          'S', ssShift,
          {"Matroska Chapters/VST - Chapters/Save File", "OGG-OGM Chapters/VST - Chapters/Save File",
           "multiAVCHD Chapters/VST - Chapters/Save File", "Matroska Tags/VST - Tags/Save File"}},
-        {"same key, other modifiers", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false, 'S', ssCtrl,
+        {"action takes a global key", 0, {"Matroska Chapters", "VST - Chapters", "Save File"}, false, '3', ssCtrl,
+         {"168"}},
+        {"action takes a global key, for the group", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, true,
+         'S', ssCtrl | ssAlt, {"349"}},
+        {"same key, other modifiers", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false, 'S', ssAlt,
          {}},
         {"same sign, other action", 0, {"Matroska Chapters", "VST - Chapters", "Focus - Chapter Name"}, false, '2', 0,
          {"Matroska Chapters/VST - Chapters/Chapter Naming"}},
         {"shared by the defaults", 0, {"Matroska Chapters", "VST - Chapters", "Chapter Enabled"}, false, 'U', 0, {}},
-        {"other sub-component", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false, 13, ssCtrl, {}},
+        {"shared with a global by the defaults", 0, {"Source FPS Files", "List - FPS Files", "Load Checked Files"},
+         false, 13, ssCtrl, {}},
+        {"other sub-component, a menu command's key", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false,
+         13, ssCtrl, {"424"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList holders;
+        THotkeyTreeModel m(*store);
         if (c.captionId) {
             int position = -1;
             for (int p = 0; p < store->GlobalHotkeyCount(); ++p)
@@ -192,10 +212,13 @@ TEST_F(HotkeyEditorTest, AKeyAnotherCommandHoldsIsFound)
             ASSERT_GE(position, 0);
             for (int h : store->GlobalHolders(position, c.key, c.shift))
                 holders << QString::number(store->GlobalHotkeyCaptionID(h));
+            for (const QModelIndex &h : m.KeyHoldersOfGlobal(position, c.key, c.shift))
+                holders << m.NamePath(h).join('/');
         } else {
-            THotkeyTreeModel m(*store);
             const QModelIndex row = m.Find(c.row.value(0), c.row.value(1), c.row.value(2));
             ASSERT_TRUE(row.isValid());
+            for (int h : m.GlobalKeyHolders(row, c.key, c.shift, c.group))
+                holders << QString::number(store->GlobalHotkeyCaptionID(h));
             for (const QModelIndex &h : m.KeyHolders(row, c.key, c.shift, c.group))
                 holders << m.NamePath(h).join('/');
         }

@@ -1,5 +1,6 @@
 // The INI document changes only what it is asked to change.
 #include "common/TestSupport.h"
+#include "base/StoreFiles.h"
 #include "settings/IniDocument.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,23 @@ TEST(IniDocumentTest, FilesAreReadAndWrittenWhole)
     EXPECT_TRUE(doc.LoadFromFile(dir + "/missing.ini", &error));
     EXPECT_TRUE(doc.Sections().isEmpty());
     doc.SetValue("Morvane", "Language", "eng_def");
-    ASSERT_TRUE(doc.SaveToFile(dir + "/a.ini", &error)) << error.toStdString();
+    auto save = [&](const QString &path) {
+        return SaveMergedStoreFile(
+            path,
+            [&](const TStoreFileBytes &, QByteArray &bytes, QString &) {
+                bytes = doc.ToBytes();
+                return true;
+            },
+            error);
+    };
+    ASSERT_TRUE(save(dir + "/a.ini")) << error.toStdString();
     EXPECT_EQ(testsupport::readFile(dir + "/a.ini"), QByteArray("[Morvane]\nLanguage=eng_def\n"));
+    ASSERT_TRUE(doc.LoadFromFile(dir + "/a.ini", &error));
+    EXPECT_EQ(doc.Value("Morvane", "Language"), QString("eng_def"));
 
     // A folder that cannot exist: the failure is told, not swallowed.
     testsupport::writeFile(dir + "/plain", "x");
-    EXPECT_FALSE(doc.SaveToFile(dir + "/plain/b.ini", &error));
+    EXPECT_FALSE(save(dir + "/plain/b.ini"));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(doc.LoadFromFile(dir, &error)); // a folder is no file
 }

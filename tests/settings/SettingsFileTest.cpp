@@ -652,6 +652,92 @@ TEST_F(SettingsFileTest, AFileThatKeepsAPasswordIsPrivateFromTheLoadOn)
     }
 }
 
+// A save killed where the file system has no files without a name leaves its text beside the
+// file under the save's name, passwords and all. The load that moves the passwords to the secret
+// service removes every such leftover of the program's that holds one, however new; a leftover
+// without passwords (maybe a save running at this moment), a file of the user's that only looks
+// like one and one with a second link stay.
+TEST_F(SettingsFileTest, MovedPasswordsLeaveTheLeftoversOfKilledSaves)
+{
+    const QString dir = QFileInfo(path).path();
+    const QByteArray withPasswords = "[Chapter_Database]\nServer_Pass=old\nUser_Pass=s3cret\n";
+    testsupport::writeFile(path, withPasswords);
+    const struct
+    {
+        QString name;
+        QByteArray text;
+        bool stays;
+    } files[] = {
+        {path + ".morvane-save-Kill01", withPasswords, false},
+        {path + ".morvane-save-Kill02", "[Chapter_Database]\nUser_Pass=older\n", false},
+        {path + ".morvane-save-Run001", "[Morvane]\nLooping=0\n", true},
+        {path + ".morvane-save-copy", withPasswords, true},
+        {path + ".backup", withPasswords, true},
+        {path + ".morvane-save-Link01", withPasswords, true},
+    };
+    for (const auto &f : files)
+        testsupport::writeFile(f.name, f.text);
+    ASSERT_EQ(::link(QFile::encodeName(path + ".morvane-save-Link01").constData(),
+                     QFile::encodeName(dir + "/second").constData()),
+              0);
+    Owners o;
+    o.registry.Bind("Chapter_Database", "User_Pass",
+                    BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(true); }));
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_FALSE(testsupport::readFile(path).contains("s3cret"));
+    for (const auto &file : files)
+        EXPECT_EQ(QFileInfo::exists(file.name), file.stays) << file.name.toStdString();
+}
+
+// A file its group may read (0640) is the owner's alone after the load, and again after the save
+// when a password was typed into it during the run and the editor left it group-readable:
+// whether the secret service took the password (it left the file) or not (it stays in it).
+TEST_F(SettingsFileTest, AGroupReadableFileIsPrivateAfterTheLoadAndTheSave)
+{
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "the service takes the password" : "no secret service");
+        path = testsupport::makeTempDir("private") + "/Morvane.ini";
+        auto mode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+        };
+        testsupport::writeFile(path, "[Morvane]\nLooping=0\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        Owners o;
+        o.registry.Bind("Chapter_Database", "User_Pass",
+                        BindSecret([service](const QString &, const std::function<void(bool)> &answer) { answer(service); }));
+        TSettingsFile f = makeFile(o);
+        ASSERT_EQ(f.Load(path), QString());
+        EXPECT_EQ(mode(), 0600u);
+        // An editor saves the file with the password typed in, readable by the group again.
+        testsupport::writeFile(path, "[Morvane]\nLooping=0\n[Chapter_Database]\nUser_Pass=typed\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        ASSERT_EQ(f.Save(path), QString());
+        EXPECT_EQ(testsupport::readFile(path).contains("typed"), !service);
+        EXPECT_EQ(mode(), 0600u);
+    }
+}
+
+// An 8-bit file whose first bytes happen to be those of a UTF-16 byte-order mark (and that decode
+// as UTF-16 without a fault: an even count of bytes) is read as the 8-bit text it is (its first
+// line "ÿþ"), so its settings apply, and the save keeps it 8-bit.
+TEST_F(SettingsFileTest, An8BitFileThatStartsLikeUtf16IsReadAs8Bit)
+{
+    const QByteArray stored = "\xFF\xFE\n[Morvane]\nLooping=0\nFontName=M\xFCller Sans\n";
+    ASSERT_EQ(stored.size() % 2, 0);
+    testsupport::writeFile(path, stored);
+    Owners o;
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_FALSE(o.looping);
+    o.looping = true;
+    ASSERT_EQ(f.Save(path), QString());
+    const QByteArray saved = testsupport::readFile(path);
+    EXPECT_TRUE(saved.startsWith("\xFF\xFE\n[Morvane]\nLooping=1\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("FontName=M\xFCller Sans\n")) << saved.toStdString();
+}
+
 // A UTF-16 settings file (with its byte-order mark) is read as such, so its settings apply, and
 // written back in UTF-16 with its own line ends: the close used to append UTF-8 lines with lone
 // CR ends, after which the file read as neither.

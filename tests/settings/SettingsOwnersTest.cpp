@@ -150,7 +150,7 @@ TEST_F(SettingsOwnersTest, FullFileLoadsAndSavesByteIdentical)
     doc.SetValue("Statusbar", "ColorHelp", "clAqua");
     doc.SetValue("MKVToolNix", "Folder", "/opt/mkvtoolnix");
     doc.SetValue("eac3to", "UsePlayListRuntimes", "1");
-    ASSERT_TRUE(doc.SaveToFile(path));
+    ASSERT_TRUE(testsupport::writeFile(path, doc.ToBytes()));
     const QByteArray full = testsupport::readFile(path);
 
     TSettingsFile second(TSettingsKeyTable::Instance(), registry);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +150,16 @@ protected:
         auto w = std::make_unique<FakeWindow>();
         window = w.get();
         return std::make_unique<TSettings>(std::move(w), &registry);
+    }
+    // Settings loaded at a start whose key bindings store is the one given.
+    std::unique_ptr<TSettings> loadedWith(THotKeys &store)
+    {
+        HotKeysStore = &store;
+        FakeWindow *w = nullptr;
+        auto s = make(w);
+        QString error;
+        s->LoadSettings(error);
+        return s;
     }
     QString stored(const char *section, const char *key)
     {
@@ -579,31 +590,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TDiskFaultCase> &info) { return std::string(info.param.name); });
 
 // An unreadable key bindings file is told once at start; the close that writes the bindings
-// tells where the file went.
+// tells where the file went. A pipe in its place is named as one at start, with no word of a
+// copy kept aside (none is made), and the close says the bindings were not saved, why, and leaves
+// the pipe.
 TEST_F(SettingsTest, AnUnreadableKeyBindingsFileIsToldAtStartAndKeptAtTheFirstWrite)
 {
-    const QString path = folder + "Hotkeys.mvh";
-    testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : ");
-    THotKeys store(path);
-    HotKeysStore = &store;
-    FakeWindow *w = nullptr;
-    auto s = make(w);
-    QString error;
-    s->LoadSettings(error);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().contains(store.HotkeysReadError())) << dialogs.messages.first().toStdString();
-    EXPECT_TRUE(dialogs.messages.first().contains(path + ".unreadable"));
-    s->SaveSettings(); // nothing changed: the file stays and nothing is told
-    EXPECT_EQ(dialogs.messages.size(), 1);
-    store.SetGlobalHotkey(0, 'O', ssCtrl);
-    s->SaveSettings();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages.last().contains(path + ".unreadable")) << dialogs.messages.last().toStdString();
-    EXPECT_EQ(s->LastSaveError(), QString());
-    EXPECT_EQ(testsupport::readFile(path + ".unreadable"), "{ \"Morvane Hotkeys\" : ");
-    s->SaveSettings();
-    EXPECT_EQ(dialogs.messages.size(), 2);
-    HotKeysStore = nullptr;
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "no JSON");
+        dialogs.messages.clear();
+        const QString path = folder + (pipe ? "pipe/Hotkeys.mvh" : "Hotkeys.mvh");
+        if (pipe) {
+            ASSERT_TRUE(QDir().mkpath(folder + "pipe"));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : ");
+        }
+        THotKeys store(path);
+        auto s = loadedWith(store);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().contains(store.HotkeysReadError())) << dialogs.messages.first().toStdString();
+        EXPECT_EQ(dialogs.messages.first().contains(path + ".unreadable"), !pipe) << dialogs.messages.first().toStdString();
+        s->SaveSettings(); // nothing changed: the file stays and nothing is told
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        store.SetGlobalHotkey(0, 'O', ssCtrl);
+        s->SaveSettings();
+        if (pipe) {
+            EXPECT_TRUE(s->LastSaveError().contains("no regular file")) << s->LastSaveError().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(path + ".unreadable"));
+            EXPECT_FALSE(QFileInfo(path).isFile());
+            HotKeysStore = nullptr;
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_TRUE(dialogs.messages.last().contains(path + ".unreadable")) << dialogs.messages.last().toStdString();
+        EXPECT_EQ(s->LastSaveError(), QString());
+        EXPECT_EQ(testsupport::readFile(path + ".unreadable"), "{ \"Morvane Hotkeys\" : ");
+        s->SaveSettings();
+        EXPECT_EQ(dialogs.messages.size(), 2);
+        HotKeysStore = nullptr;
+    }
 }
 
 // The notice of a broken key-binding file says in the user's language where the file is broken
@@ -616,26 +641,32 @@ TEST_F(SettingsTest, ABrokenKeyBindingsFileIsToldWhereInTheUsersLanguage)
         const char *language;
         QByteArray text;
         const char *where;
+        const testsupport::TOddFile *odd = nullptr; // made in the file's place instead of the text
     };
-    const TCase cases[] = {
+    std::vector<TCase> cases = {
         {"eng_def", "{\n  \"Morvane Hotkeys\" : {\n  \"Gl\xc3\xb6" "bal\" : x\n}", "is broken at line 3, column 14."},
         {"ger_def", "{\n  \"Morvane Hotkeys\" : {\n  \"Gl\xc3\xb6" "bal\" : x\n}", "ist in Zeile 3, Spalte 14 fehlerhaft."},
         {"eng_def", "{ \"Morvane Hotkeys\" : ", "breaks off at line 1, column 23."},
         {"ger_def", "{ \"Morvane Hotkeys\" : ", "bricht in Zeile 1, Spalte 23 ab."},
     };
+    // A pipe, a device or a loop of links in the file's place is named in the language too.
+    for (const testsupport::TOddFile &odd : testsupport::oddFiles())
+        cases.push_back({"ger_def", {}, QString::fromLatin1(odd.says) == "no regular file" ? "ist keine reguläre Datei"
+                                                                                            : "Zu viele Ebenen",
+                         &odd});
     for (const TCase &c : cases) {
-        SCOPED_TRACE(std::string(c.language) + " " + c.text.toStdString());
+        SCOPED_TRACE(std::string(c.language) + " " + (c.odd ? c.odd->name : c.text.toStdString()));
         dialogs.messages.clear();
         SetLanguage("eng_def");
         const QString path = folder + "Hotkeys.mvh";
-        testsupport::writeFile(path, c.text);
+        testsupport::removeOddFile(path);
+        if (c.odd)
+            ASSERT_TRUE(c.odd->make(path));
+        else
+            testsupport::writeFile(path, c.text);
         testsupport::writeFile(SettingsFilePath, QByteArray("[Morvane]\nLanguage=") + c.language + "\n");
         THotKeys store(path); // read at start, before the settings name the language
-        HotKeysStore = &store;
-        FakeWindow *w = nullptr;
-        auto s = make(w);
-        QString error;
-        s->LoadSettings(error);
+        auto s = loadedWith(store);
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QString notice = dialogs.messages.first();
         EXPECT_TRUE(notice.contains(QStringLiteral("\"%1\"").arg(path))) << notice.toStdString();
@@ -644,6 +675,7 @@ TEST_F(SettingsTest, ABrokenKeyBindingsFileIsToldWhereInTheUsersLanguage)
         EXPECT_TRUE(notice.startsWith(OwnText(QStringLiteral("Key bindings")) + ": ")) << notice.toStdString();
         HotKeysStore = nullptr;
     }
+    testsupport::removeOddFile(folder + "Hotkeys.mvh");
 }
 
 // The shell's builder loads through the installed settings object and the close saves.

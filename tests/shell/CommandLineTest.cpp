@@ -417,7 +417,8 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
 
 // Elements mkvmerge refuses where they stand: the split refuses the file with the words the
 // window's loader finds for it and writes nothing; a root of another name (a prefix makes one)
-// is no chapters file, said as the window says it.
+// is no chapters file, said as the window says it. A Chapters root without an edition gives no
+// chapters (mkvmerge reads none of it), and both say so.
 TEST(CommandLineTest, SplitRefusesElementsMkvmergeRefusesAsTheWindowDoes)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("cli-elements"));
@@ -438,7 +439,13 @@ TEST(CommandLineTest, SplitRefusesElementsMkvmergeRefusesAsTheWindowDoes)
                                                                 "<ChapterTimeEnd>00:00:02.000</ChapterTimeEnd>"),
          "<ChapterTimeEnd> in line 4 is a second <ChapterTimeEnd> beneath <ChapterAtom>, where mkvmerge allows only "
          "one; mkvmerge refuses such a file."},
-        {"wrapped.xml", chaptersXml({4}).replace("EditionEntry>", "Foo>"), {}},
+        {"wrapped.xml", chaptersXml({4}).replace("EditionEntry>", "Foo>"),
+         "<Foo> in line 3 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"no-edition.xml", "<?xml version=\"1.0\"?>\n<Chapters>\n" + QByteArray("<EBMLVoid/>\n").repeated(3) + "</Chapters>\n",
+         "<Chapters> in line 2 holds no <EditionEntry>; the file holds no chapters."},
+        // The same behind an instruction, which the quick reader leaves to the stream reader.
+        {"no-edition-behind-an-instruction.xml", "<?xml version=\"1.0\"?>\n<?pi?>\n<Chapters>\n<EBMLVoid/>\n</Chapters>\n",
+         "<Chapters> in line 3 holds no <EditionEntry>; the file holds no chapters."},
         {"prefixed.xml", prefixed, {}},
     };
     for (const auto &c : cases) {

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 QStringList g_log;
@@ -165,6 +167,8 @@ TFrm_mrv *fakeForm() { return reinterpret_cast<TFrm_mrv *>(quintptr(0x1000)); }
 struct FakePlatform : IProgramPlatform
 {
     FakeWindow window;
+    bool terminated = false; // a SIGTERM was taken
+    bool TerminateSignalled() const override { return terminated; }
     void CreateApplication() override
     {
         g_log << QStringLiteral("application (base object %1)").arg(BaseObject ? "made" : "missing");
@@ -230,6 +234,8 @@ protected:
                         const QList<TDialogButton> &buttons) override
         {
             g_log << "dialog (language " + LanguageName() + ")";
+            if (owner->onQuestion)
+                owner->onQuestion();
             owner->dialogKind = kind;
             owner->dialogCaption = caption;
             owner->dialogMessage = message;
@@ -238,6 +244,7 @@ protected:
         }
     };
 
+    std::function<void()> onQuestion;
     static inline bool handOver = false;
     QString folder;
     int answer = mrCancel;
@@ -401,6 +408,30 @@ TEST_F(StartupTest, SettingsFailureTerminateEndsWithoutEditorsFilesOrSaving)
                                "SaveSettings"})
         EXPECT_EQ(log(absent), -1) << absent;
     EXPECT_GE(log("free unique server"), 0);
+}
+
+// A SIGTERM taken while a box shows at the start (the settings question, a file of the command
+// line refused) ends the program as one taken later does: exit code 143, no event loop (the loop
+// that followed started anew and ran on until a kill).
+TEST_F(StartupTest, ASigtermTakenWhileAStartBoxShowsEndsTheProgram)
+{
+    for (const bool settingsQuestion : {true, false}) {
+        SCOPED_TRACE(settingsQuestion ? "the settings question" : "a box of the command line's files");
+        TearDown();
+        SetUp();
+        FakePlatform platform;
+        g_settingsError = settingsQuestion ? QStringLiteral("broken") : QString();
+        answer = mrCancel; // what a box the signal ended gives
+        onQuestion = [&] { platform.terminated = true; };
+        StartupHooks().OpenCommandLineFiles = [&](const QStringList &) {
+            g_log << "box";
+            platform.terminated = true;
+        };
+        EXPECT_EQ(RunProgramSequence({"/x/morvane", "a.xml"}, platform, folder), 128 + SIGTERM);
+        EXPECT_EQ(log("event loop"), -1);
+        EXPECT_EQ(log("box") >= 0, !settingsQuestion);
+        EXPECT_GE(log("destroy application"), 0);
+    }
 }
 
 // Without a dialog to ask (mrCancel, no answer of the question) the start goes on in the language

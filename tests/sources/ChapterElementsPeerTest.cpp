@@ -151,6 +151,7 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
         QByteArray xml;
         const char *refused; // how every route's refusal begins; nullptr: read
         const char *note;    // how the load's note begins, when read
+        bool aborts = false; // mkvmerge stops on it without a message of its own
     } cases[] = {
         {"plain", ChaptersWith("", "", "", ""), nullptr, nullptr},
         {"unknown beneath Chapters", ChaptersWith("<Foo/>", "", "", ""),
@@ -224,6 +225,13 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
         {"a chapter without a start",
          ChaptersWith("<EditionEntry><ChapterAtom><ChapterUID>9</ChapterUID></ChapterAtom></EditionEntry>", "", "", ""),
          "<ChapterAtom> in line 3 holds no <ChapterTimeStart>", nullptr},
+        {"a process command without a time",
+         ChaptersWith("", "", "<ChapterProcess><ChapterProcessCommand><ChapterProcessData>00</ChapterProcessData>"
+                              "</ChapterProcessCommand></ChapterProcess>", ""),
+         "<ChapterProcessCommand> in line 7 holds no <ChapterProcessTime>", nullptr, true},
+        {"a process command without data",
+         ChaptersWith("", "", "<ChapterProcess><ChapterProcessCommand ChapterProcessTime=\"1\"/></ChapterProcess>", ""),
+         "<ChapterProcessCommand> in line 7 holds no <ChapterProcessData>", nullptr, true},
         // Taken several times, or as padding anywhere.
         {"lists and padding",
          ChaptersWith("<EBMLVoid/>", "<EBMLVoid/>", "<EBMLVoid/><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
@@ -242,7 +250,8 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
         const QString file = dir + "/c.xml";
         ASSERT_TRUE(writeFile(file, c.xml));
         QByteArray out;
-        EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file, srt}, &out), c.refused ? 2 : 0)
+        EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file, srt}, &out),
+                  c.aborts ? -1 : c.refused ? 2 : 0)
             << out.toStdString();
         TElementsRead first;
         for (const TElementsRoute &route : kElementsRoutes) {
@@ -342,6 +351,21 @@ TEST(ChapterElementsPeer, LegacyLanguagesAndCountriesAsMkvmergeReadsThem)
         {legacy("ger", " de"), "ChapterCountry"},
         {legacy("ger", "419"), "ChapterCountry"},
         {legacy("ger", "abc"), "ChapterCountry"},
+        // A country is looked up as one, also right after a language of the same letters.
+        {legacy("fre", "fre"), "ChapterCountry"},
+        {legacy("ger\n", ""), "ChapterLanguage"},
+        {legacy("", "de\n"), "ChapterCountry"},
+        // A tag may end in one line end; no other blank, tab or line end around it.
+        {legacy("", "", "de\n"), nullptr},
+        {legacy("", "", "de-CH\n,fr"), nullptr},
+        {legacy("", "", " de"), "ChapLanguageIETF"},
+        {legacy("", "", "de\t"), "ChapLanguageIETF"},
+        {legacy("", "", "\nde"), "ChapLanguageIETF"},
+        {legacy("", "", "\nde\n"), "ChapLanguageIETF"},
+        {legacy("", "", "de\n\n"), "ChapLanguageIETF"},
+        {legacy("", "", "de \n"), "ChapLanguageIETF"},
+        {"<ChapLanguageIETF></ChapLanguageIETF>", "ChapLanguageIETF"},
+        {"<ChapLanguageIETF>\n</ChapLanguageIETF>", "ChapLanguageIETF"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.display.toStdString());
@@ -410,6 +434,51 @@ TEST(ChapterElementsPeer, APrefixedRootIsNoChaptersFileOnAnyRoute)
                 << read.error.toStdString();
         else
             EXPECT_EQ(read.error, QStringLiteral("invalid"));
+    }
+}
+
+// A Chapters root without an edition: mkvmerge takes the file and makes no chapters of it; every
+// route says that it holds none and why, or what mkvmerge refuses in it.
+TEST(ChapterElementsPeer, AChaptersRootWithoutAnEditionSaysItHoldsNoChapters)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("elements"));
+    const QString srt = dir + "/sub.srt";
+    ASSERT_TRUE(writeFile(srt, "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    const struct
+    {
+        QByteArray inside;
+        const char *says;
+        bool peerReads;
+    } cases[] = {
+        {"", "<Chapters> in line 2 holds no <EditionEntry>; the file holds no chapters.", true},
+        {"<EBMLVoid/>\n<EBMLVoid/>", "<Chapters> in line 2 holds no <EditionEntry>; the file holds no chapters.", true},
+        {"<Foo/>", "<Foo> in line 3 is no valid child element of <Chapters>; mkvmerge refuses such a file.", false},
+    };
+    const QString file = dir + "/c.xml";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.inside.toStdString());
+        ASSERT_TRUE(writeFile(file, "<?xml version=\"1.0\"?>\n<Chapters>\n" + c.inside + "\n</Chapters>\n"));
+        QByteArray out;
+        QFile::remove(dir + "/c.mks");
+        ASSERT_EQ(runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file, srt}, &out), c.peerReads ? 0 : 2)
+            << out.toStdString();
+        if (c.peerReads) {
+            ASSERT_EQ(runTool("mkvextract", {dir + "/c.mks", "chapters", "-"}, &out), 0);
+            EXPECT_FALSE(out.contains("<EditionEntry")) << out.toStdString();
+        }
+        for (const TElementsRoute &route : kElementsRoutes) {
+            SCOPED_TRACE(route.name);
+            const TElementsRead read = route.read(file);
+            EXPECT_TRUE(read.tree.isEmpty());
+            // The text routes read without the kind check: no edition, an empty tree.
+            const bool text = QByteArray(route.name) == "text" || QByteArray(route.name) == "stream";
+            if (text && c.peerReads)
+                EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+            else
+                EXPECT_TRUE(read.error.endsWith(QLatin1String(c.says))) << read.error.toStdString();
+        }
     }
 }
 

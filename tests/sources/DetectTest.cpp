@@ -441,10 +441,14 @@ TEST(PeekXmlFormat, RootDecidesTheKind)
         const char *name;
         const char *text;
         TChapterFormat expected;
+        const char *failure = nullptr; // why a chapters file gives no chapters
     } cases[] = {
         {"mk.xml", "<?xml version=\"1.0\"?><Chapters><EditionEntry><ChapterAtom/></EditionEntry></Chapters>",
          cfMatroskaChapters_xml},
-        {"empty.xml", "<Chapters></Chapters>", cfUnknown},
+        // A Chapters root without an edition: mkvmerge reads no chapters of it, and the reader
+        // says why.
+        {"empty.xml", "<Chapters></Chapters>", cfMatroskaChapters_xml,
+         "<Chapters> in line 1 holds no <EditionEntry>; the file holds no chapters."},
         {"ff.xml", "<ffprobe><chapters><chapter id=\"0\" time_base=\"1/1000\" start=\"0\" end=\"1\"/></chapters></ffprobe>",
          cfffprobe_xml},
         {"ffnochap.xml", "<ffprobe><streams/></ffprobe>", cfUnknown},
@@ -452,7 +456,8 @@ TEST(PeekXmlFormat, RootDecidesTheKind)
         {"broken.xml", "<Chapters><EditionEntry>", cfUnknown},
         {"streamed.xml", "<?p?><Chapters><EBMLVoid/><EditionEntry><ChapterAtom/></EditionEntry></Chapters>",
          cfMatroskaChapters_xml},
-        {"no edition.xml", "<?p?><Chapters><x><EditionEntry/></x></Chapters>", cfUnknown},
+        {"no edition.xml", "<?p?><Chapters><x><EditionEntry/></x></Chapters>", cfMatroskaChapters_xml,
+         "<x> in line 1 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
         {"streamed, broken.xml", "<?p?><Chapters><EditionEntry><ChapterAtom></EditionEntry></Chapters>", cfUnknown},
     };
     for (const XmlCase &c : cases) {
@@ -466,7 +471,9 @@ TEST(PeekXmlFormat, RootDecidesTheKind)
         QString failure;
         QString error;
         EXPECT_EQ(ChapterFormatName(ls.PeekXmlFormat(path, doc, &error, &read, &failure)), ChapterFormatName(c.expected));
-        EXPECT_EQ(read.Count() > 0, c.expected == cfMatroskaChapters_xml);
+        EXPECT_EQ(read.Count() > 0, c.expected == cfMatroskaChapters_xml && !c.failure);
+        if (c.failure)
+            EXPECT_EQ(failure, QLatin1String(c.failure));
         // A broken chapters file says where.
         EXPECT_EQ(error.contains(QLatin1String("(line 1, column")), QByteArray(c.name).startsWith("broken")
                                                                         || QByteArray(c.name).startsWith("streamed, broken"))
@@ -497,16 +504,20 @@ TEST(PeekXmlFormat, PlainChaptersFilesBuildNoDocument)
     ASSERT_TRUE(testsupport::writeFile(ffprobe, "<ffprobe><chapters><chapter id=\"0\" time_base=\"1/1000\" start=\"0\" end=\"1\"/></chapters></ffprobe>"));
     EXPECT_EQ(ls.PeekXmlFormat(ffprobe, doc), cfffprobe_xml);
     EXPECT_FALSE(doc.isNull());
-    // Other XML is told by one streamed pass as well: a document of millions of padding elements
-    // took seconds and gigabytes only to be no chapters file. Where a file is not well-formed,
-    // the pass says so as the document parser says it.
+    // So is a Chapters root of padding alone, which gives no chapters; other XML is told by one
+    // streamed pass as well: a document of millions of padding elements took seconds and
+    // gigabytes only to be no chapters file. Where a file is not well-formed, the pass says so as
+    // the document parser says it.
+    const QString padding = dir + "/padding.xml";
+    ASSERT_TRUE(testsupport::writeFile(padding, "<Chapters>" + QByteArray("<EBMLVoid/>").repeated(1000) + "</Chapters>"));
+    EXPECT_EQ(ls.PeekXmlFormat(padding, doc), cfMatroskaChapters_xml);
+    EXPECT_TRUE(doc.isNull());
     const struct
     {
         const char *name;
         QByteArray xml;
         bool broken;
     } others[] = {
-        {"padding.xml", "<Chapters>" + QByteArray("<EBMLVoid/>").repeated(1000) + "</Chapters>", false},
         {"tags.xml", "<Tags><Tag><Simple><Name>A</Name></Simple></Tag></Tags>", false},
         {"ffprobe-without-chapters.xml", "<ffprobe><streams/></ffprobe>", false},
         {"broken.xml", "<Chapters>\n" + QByteArray("<EBMLVoid/>").repeated(1000) + "\n</Chapterz>", true},

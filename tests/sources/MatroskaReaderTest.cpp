@@ -205,11 +205,14 @@ TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
         {"chapters", [&](qint64 n) { return El("Chapters", El("EditionEntry", many("ChapterAtom", n - 1))); }},
         {"displays", [&](qint64 n) { return inChapter(many("ChapterDisplay", n - 2)); }},
         {"languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguage", n - 3))); }},
-        {"IETF languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguageIETF", n - 3))); }},
+        {"IETF languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguageIETF", n - 3, "en"))); }},
         {"countries", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapCountry", n - 3))); }},
         {"tracks", [&](qint64 n) { return inChapter(El("ChapterTrack", many("ChapterTrackNumber", n - 2, QByteArray(1, '\1')))); }},
         {"processes", [&](qint64 n) { return inChapter(many("ChapProcess", n - 2)); }},
-        {"process commands", [&](qint64 n) { return inChapter(El("ChapProcess", many("ChapProcessCommand", n - 3))); }},
+        {"process commands", [&](qint64 n) {
+             return inChapter(El("ChapProcess", many("ChapProcessCommand", n - 3,
+                                                     El("ChapProcessTime", QByteArray(1, '\1')) + El("ChapProcessData", "x"))));
+         }},
     };
     const QString refused = QStringLiteral("The chapters hold more than %1 editions, chapters, displays, languages, "
                                            "countries, tracks, processes and process commands together")

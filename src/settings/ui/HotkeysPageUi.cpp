@@ -174,6 +174,37 @@ void THotkeysPageUi::done(bool cleared)
     SetStatusText(StatusColorOK, LangDialogText(cleared ? 105 : 104), true);
 }
 
+QString THotkeysPageUi::actionName(const QModelIndex &row) const
+{
+    const QModelIndex action = row.siblingAtColumn(0);
+    const QModelIndex sub = action.parent();
+    return m_treeModel->data(action, Qt::DisplayRole).toString() + QStringLiteral(" (")
+           + m_treeModel->data(sub.parent(), Qt::DisplayRole).toString() + QStringLiteral(", ")
+           + m_treeModel->data(sub, Qt::DisplayRole).toString() + QLatin1Char(')');
+}
+
+bool THotkeysPageUi::takeKey(int key, int shift, const QString &command, const QList<int> &globals,
+                             const QList<QModelIndex> &actions)
+{
+    THotKeys *keys = store();
+    if (globals.isEmpty() && actions.isEmpty())
+        return true;
+    QStringList names;
+    for (int h : globals)
+        names << LangComponentText(keys ? keys->GlobalHotkeyCaptionID(h) : -1);
+    for (const QModelIndex &h : actions)
+        names << actionName(h);
+    if (!AskTakeBoundKey(KeyComboToText(key, shift), names, command))
+        return false;
+    for (int h : globals) {
+        m_settings.SetGlobalBinding(h, 0, 0);
+        m_listModel->RowChanged(h);
+    }
+    for (const QModelIndex &h : actions)
+        m_treeModel->ApplyKey(h, 0, 0, false);
+    return true;
+}
+
 void THotkeysPageUi::CaptureComponentHotkey()
 {
     if (!m_treeModel)
@@ -181,24 +212,17 @@ void THotkeysPageUi::CaptureComponentHotkey()
     const QModelIndex row = m_tree->currentIndex();
     if (THotkeyTreeModel::Level(row) != 2)
         return;
-    const QPersistentModelIndex kept(row);
+    // The command by its name, whichever column the current cell is in (not by its old key).
+    const QPersistentModelIndex kept(row.siblingAtColumn(0));
     int key = 0, shift = 0;
     if (!capture(key, shift) || !kept.isValid())
         return;
     const bool group = m_settings.Values().Bool(kGroupChange);
-    // A key another command of the same control holds is asked about: the key routine would run
-    // only one of the two.
-    const QList<QModelIndex> holders = m_treeModel->KeyHolders(kept, key, shift, group);
-    if (!holders.isEmpty()) {
-        QStringList names;
-        for (const QModelIndex &h : holders)
-            names << m_treeModel->data(h, Qt::DisplayRole).toString() + QStringLiteral(" (")
-                         + m_treeModel->data(h.parent(), Qt::DisplayRole).toString() + QLatin1Char(')');
-        if (!AskTakeBoundKey(KeyComboToText(key, shift), names, m_treeModel->data(kept, Qt::DisplayRole).toString()))
-            return;
-        for (const QModelIndex &h : holders)
-            m_treeModel->ApplyKey(h, 0, 0, false);
-    }
+    // A key another command of the same control holds is asked about (the key routine would run
+    // only one of the two), and so is one of a menu command (its shortcut takes the key first).
+    if (!takeKey(key, shift, m_treeModel->data(kept, Qt::DisplayRole).toString(),
+                 m_treeModel->GlobalKeyHolders(kept, key, shift, group), m_treeModel->KeyHolders(kept, key, shift, group)))
+        return;
     m_treeModel->ApplyKey(kept, key, shift, group);
     done(false);
 }
@@ -233,22 +257,13 @@ void THotkeysPageUi::CaptureGlobalHotkey()
     int key = 0, shift = 0;
     if (!capture(key, shift))
         return;
-    // Two menu commands with one key run neither: the one that holds it is asked about.
-    if (THotKeys *keys = store()) {
-        const QList<int> holders = keys->GlobalHolders(position, key, shift);
-        if (!holders.isEmpty()) {
-            QStringList names;
-            for (int h : holders)
-                names << LangComponentText(keys->GlobalHotkeyCaptionID(h));
-            if (!AskTakeBoundKey(KeyComboToText(key, shift), names,
-                                 LangComponentText(keys->GlobalHotkeyCaptionID(position))))
-                return;
-            for (int h : holders) {
-                m_settings.SetGlobalBinding(h, 0, 0);
-                m_listModel->RowChanged(h);
-            }
-        }
-    }
+    // Two menu commands with one key run neither, and a control's command with the key never
+    // gets it: the commands that hold it are asked about.
+    if (THotKeys *keys = store())
+        if (!takeKey(key, shift, LangComponentText(keys->GlobalHotkeyCaptionID(position)),
+                     keys->GlobalHolders(position, key, shift),
+                     m_treeModel ? m_treeModel->KeyHoldersOfGlobal(position, key, shift) : QList<QModelIndex>()))
+            return;
     // The store, the list row and the menu shortcut take the combination at once.
     m_settings.SetGlobalBinding(position, key, shift);
     m_listModel->RowChanged(position);

@@ -2,6 +2,8 @@
 // The key bindings page of the settings: the global bindings in a list, the component
 // bindings in a tree, both over the key-binding store's document. A double click, Enter or
 // Space captures a new key in the shortcut dialog; Esc or Delete clears the binding.
+#include <QList>
+#include <QModelIndex>
 #include <QObject>
 
 #include <functional>
@@ -47,6 +49,12 @@ private:
     void done(bool cleared);
     // Row of the selected global binding, -1 for none.
     int selectedGlobalRow() const;
+    // An action row as the key question names it: caption (component, sub-component).
+    QString actionName(const QModelIndex &row) const;
+    // Asks whether the command takes the key from the global bindings and action rows that hold
+    // it; true (they lost it) or with no holders, false to leave every binding as it is.
+    bool takeKey(int key, int shift, const QString &command, const QList<int> &globals,
+                 const QList<QModelIndex> &actions);
 
     TSettings &m_settings;
     TFrm_mrv &m_window;

@@ -25,6 +25,8 @@ namespace {
 // tools end and what they wrote aside is removed. The handler only wakes the loop; a second
 // SIGTERM ends the program at once.
 int g_terminatePipe[2] = {-1, -1};
+// Set once the loop took a SIGTERM: the start does not begin a new loop after a box it ended.
+bool g_terminateTaken = false;
 
 void OnTerminateSignal(int)
 {
@@ -42,6 +44,7 @@ std::unique_ptr<QSocketNotifier> WatchTerminateSignal()
         char byte = 0;
         while (::read(g_terminatePipe[0], &byte, 1) > 0) {
         }
+        g_terminateTaken = true;
         QCoreApplication::exit(128 + SIGTERM);
     });
     struct sigaction action {};
@@ -89,6 +92,7 @@ public:
     }
 
     int RunEventLoop() override { return QApplication::exec(); }
+    bool TerminateSignalled() const override { return g_terminateTaken; }
 
     void DestroyApplication() override
     {

@@ -107,11 +107,28 @@ bool TMkvMergeAside::IsAsideName(const QString &name) { return hasAsideTail(name
 
 int TMkvMergeAside::RemoveLeftovers(const QString &folder) { return removeStaleFolders(folder, QString()); }
 
+namespace {
+
+// The file a link names, followed to the end of its chain; a link to no file names the file
+// mkvmerge would make through it.
+QString LinkedFile(const QFileInfo &link)
+{
+    if (!link.isSymLink())
+        return link.absoluteFilePath();
+    if (const QString canonical = link.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    QFileInfo target(link.symLinkTarget());
+    for (int hops = 0; target.isSymLink() && hops < 40; ++hops)
+        target.setFile(target.symLinkTarget());
+    return target.isSymLink() ? link.absoluteFilePath() : target.absoluteFilePath();
+}
+
+} // namespace
+
 TMkvMergeAside::TMkvMergeAside(const QString &output)
 {
-    const QFileInfo fi(output);
-    // The file a link names is what the run replaces; the link stays.
-    m_output = fi.isSymLink() && !fi.canonicalFilePath().isEmpty() ? fi.canonicalFilePath() : fi.absoluteFilePath();
+    // The file a link names is what the run replaces or makes; the link stays.
+    m_output = LinkedFile(QFileInfo(output));
     m_folder = QFileInfo(m_output).absolutePath();
     if (!m_folder.endsWith(QLatin1Char('/')))
         m_folder += QLatin1Char('/');

@@ -17,7 +17,8 @@
 class TMkvMergeAside
 {
 public:
-    // output: the name mkvmerge is to write (its "--output"); a link is followed to its file.
+    // output: the name mkvmerge is to write (its "--output"); a link is followed to its file, or
+    // to the file it names that is not there yet (mkvmerge would make it through the link).
     explicit TMkvMergeAside(const QString &output);
     // Removes what is still aside.
     ~TMkvMergeAside();

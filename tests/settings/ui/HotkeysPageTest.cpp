@@ -288,4 +288,44 @@ TEST_F(HotkeysPageTest, AKeyAnotherCommandHoldsIsTakenOnlyWhenTheUserSaysSo)
     SetDialogs(nullptr);
 }
 
+// The question looks in both lists, as the keys act: a menu shortcut takes its key before any
+// control. "Split chapters" given the trees' Shift+S names every tree command that holds it
+// (each with its editor and control), which "Take the key" leaves without it; a tree's "Save
+// file" given Ctrl+3 names "Time adjustments", whose menu shortcut then goes. The command that
+// takes the key is named by its name, also where the current cell is its key's (it used to be
+// named by its old key).
+TEST_F(HotkeysPageTest, TheQuestionLooksInBothListsAndNamesTheCommandByItsName)
+{
+    TScriptedDialogs dialogs;
+    SetDialogs(&dialogs);
+    dialogs.press = OwnText("Take the key");
+    const QString question = OwnText("Key bindings") + ": " + OwnText("%1 is already bound to %2. Should %3 take it? %2 then has no key.");
+    THotkeyTreeModel &m = *page().TreeModel();
+    const QModelIndex save = m.Find("Matroska Chapters", "VST - Chapters", "Save File");
+    const QString saveName = save.data().toString();
+
+    g_fake = {'S', ssShift, 0};
+    list()->setCurrentIndex(page().ListModel()->index(globalRow(899), 0));
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    const QString holder = '"' + saveName + " (" + m.Find("Matroska Chapters").data().toString() + ", "
+                           + m.Find("Matroska Chapters", "VST - Chapters").data().toString() + ")\"";
+    EXPECT_TRUE(dialogs.asked.first().contains(holder)) << dialogs.asked.first().toStdString();
+    EXPECT_EQ(dialogs.asked.first().count(saveName + " ("), 4) << dialogs.asked.first().toStdString();
+    EXPECT_EQ(page().ListModel()->index(globalRow(899), 1).data().toString(), "Shift + S");
+    EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Save File"), "");
+    EXPECT_EQ(keyText("Matroska Tags", "VST - Tags", "Save File"), "");
+
+    g_fake = {'3', ssCtrl, 0};
+    tree()->setCurrentIndex(save.siblingAtColumn(1));
+    QTest::keyClick(tree(), Qt::Key_Return);
+    ASSERT_EQ(dialogs.asked.size(), 2);
+    EXPECT_EQ(dialogs.asked.last().section(" [", 0, 0),
+              question.arg("Ctrl + 3", '"' + LangComponentText(168) + '"', '"' + saveName + '"'));
+    EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Save File"), "Ctrl + 3");
+    EXPECT_EQ(page().ListModel()->index(globalRow(168), 1).data().toString(), "");
+    EXPECT_TRUE(menuShortcut("Act_Feature_TimeEdit").isEmpty());
+    SetDialogs(nullptr);
+}
+
 } // namespace
