@@ -162,8 +162,19 @@ void SetFileWrittenListener(std::function<void(const QString &file)> listener)
     filecommit::g_listener = std::move(listener);
 }
 
+namespace filecommit {
+thread_local QStringList *t_keptTells = nullptr;
+}
+
+void KeepFileWrittenTells(QStringList *kept) { filecommit::t_keptTells = kept; }
+
 void TellFileWritten(const QString &file)
 {
+    if (QStringList *kept = filecommit::t_keptTells) {
+        if (!kept->contains(file))
+            kept->append(file);
+        return;
+    }
     std::function<void(const QString &)> listener;
     {
         std::lock_guard<std::mutex> lock(filecommit::g_listenerMutex);

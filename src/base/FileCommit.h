@@ -6,6 +6,7 @@
 #include "base/TextFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,10 @@ TCommitResult CommitFileName(const QString &tempName, const QString &target,
 // listener hands on to its own. Unset, nothing is told.
 void SetFileWrittenListener(std::function<void(const QString &file)> listener);
 void TellFileWritten(const QString &file);
+// While set on a thread, what that thread tells is kept in `kept` instead (each file once), for
+// the thread's owner to tell after what follows the work: a save run off the window's thread has
+// its tab take the file up (Wrote) before the record hears of the write. nullptr tells again.
+void KeepFileWrittenTells(QStringList *kept);
 
 // Tests only: which way a commit goes, as on a file system that lacks the better ones. Auto tries
 // them in order.

@@ -89,7 +89,12 @@ bool Tmpls_Data::IdentifyPlaylist(const std::atomic<bool> *cancel)
 {
     TMTX mtx;
     mtx.CancelToken = cancel;
-    if (!mtx.IdentifyFull(File)) {
+    return TakeIdentify(mtx, mtx.IdentifyFull(File));
+}
+
+bool Tmpls_Data::TakeIdentify(const TMTX &mtx, bool identified)
+{
+    if (!identified) {
         IdentifyError = mtx.ErrorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge could not identify \"%1\".")).arg(File)
                                                 : mtx.ErrorText;
         if (m_owner)

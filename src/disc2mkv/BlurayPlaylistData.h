@@ -126,6 +126,9 @@ public:
     // mkvmerge's identification of the playlist file; copied to the other angle entries of the
     // same file. False with the tool's error text in the owner's error text.
     bool IdentifyPlaylist(const std::atomic<bool> *cancel = nullptr);
+    // Its second half, after mtx ran IdentifyFull(File) (identified: its answer), where the
+    // playlists are read: the result, or IdentifyError (and the owner's ErrorText).
+    bool TakeIdentify(const TMTX &mtx, bool identified);
     void BuildDescriptions();
 
     TTrack_Data *GetTrack(int i) const { return Tracks.At(i); }

@@ -1,48 +1,41 @@
 #include "DiscFileIdentify.h"
 
 #include "base/Texts.h"
+#include "sources/tools/ToolRun.h"
 
-#include <QTimer>
+#include <memory>
 
-int TFileIdentifyWorker::BoundMs = 120000;
+int TFileIdentify::BoundMs = 120000;
 
-TFileIdentifyWorker::TFileIdentifyWorker(const QString &file, QObject *parent) : TWorkerThread(parent), m_file(file) {}
-
-void TFileIdentifyWorker::Begin()
+TToolRun *IdentifyFileOffWindow(const QString &file, QObject *owner, std::function<void(const TFileIdentify &result)> then)
 {
-    // The bound lives on the page's thread with the worker; it goes when the worker goes.
-    auto *bound = new QTimer(this);
-    bound->setSingleShot(true);
-    QObject::connect(bound, &QTimer::timeout, this, [this] {
-        if (isRunning()) {
-            m_timedOut = true;
-            RequestCancel();
-        }
-    });
-    bound->start(BoundMs);
-    start();
+    return StartMTX(
+        QStringLiteral("mkvmerge"), file, owner, std::make_shared<TMTX>(),
+        [file](TMTX &mtx) { return mtx.IdentifyFull(file); },
+        [file, then = std::move(then)](TMTX &mtx, bool identified, const TToolRunEnd &end) {
+            TFileIdentify r;
+            r.File = file;
+            r.Identified = identified && !end.Stopped;
+            r.Stopped = end.Stopped;
+            r.TimedOut = end.TimedOut;
+            r.Identify = mtx.Identify;
+            r.ErrorType = mtx.ErrorType;
+            r.ErrorText = mtx.ErrorText;
+            then(r);
+        },
+        TFileIdentify::BoundMs);
 }
 
-void TFileIdentifyWorker::Work()
+QString TFileIdentify::FailureWords() const
 {
-    TMTX mtx;
-    mtx.CancelToken = CancelToken();
-    m_identified = mtx.IdentifyFull(m_file) && !Cancelled();
-    m_identify = mtx.Identify;
-    m_errorType = mtx.ErrorType;
-    m_errorText = mtx.ErrorText;
-}
-
-QString TFileIdentifyWorker::FailureWords() const
-{
-    if (m_identified)
+    if (Identified)
         return {};
-    if (m_timedOut)
+    if (TimedOut)
         return OwnText(QStringLiteral("mkvmerge did not finish reading \"%1\" within %2 seconds; the file was not added."))
-            .arg(m_file)
+            .arg(File)
             .arg((BoundMs + 999) / 1000);
-    if (Cancelled())
-        return OwnText(QStringLiteral("Reading \"%1\" was stopped; the file was not added.")).arg(m_file);
-    return m_errorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge could not read \"%1\"; the file was not added.")).arg(m_file)
-                                 : m_errorText;
+    if (Stopped)
+        return OwnText(QStringLiteral("Reading \"%1\" was stopped; the file was not added.")).arg(File);
+    return ErrorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge could not read \"%1\"; the file was not added.")).arg(File)
+                               : ErrorText;
 }

@@ -1,44 +1,34 @@
 #pragma once
-// mkvmerge's identification of a file a page adds (an external subtitle) on a thread of its own:
-// the window answers while mkvmerge reads a large file, the page's Stop ends it, and a bound ends
-// a read that takes too long. The result comes to the page with the worker's Ended.
-#include "base/WorkerThread.h"
+// mkvmerge's identification of a file a page adds (an external subtitle), off the window's thread
+// (sources/tools/ToolRun.h): the window answers while mkvmerge reads a large file, Stop (the
+// page's or the status bar's) ends it, and a bound ends a read that takes too long.
 #include "sources/tools/MKVToolNix.h"
 
 #include <QString>
 
-#include <atomic>
+#include <functional>
 
-class TFileIdentifyWorker : public TWorkerThread
+class QObject;
+class TToolRun;
+
+// What came of the read.
+struct TFileIdentify
 {
-public:
-    explicit TFileIdentifyWorker(const QString &file, QObject *parent = nullptr);
-
     // How long mkvmerge may take before the read is ended (milliseconds).
     static int BoundMs;
 
-    // Starts the read and the bound (on the page's thread).
-    void Begin();
-
-    // After Ended.
-    const QString &File() const { return m_file; }
-    bool Identified() const { return m_identified; }
-    bool TimedOut() const { return m_timedOut.load(); }
-    const TIdentifyJSONContent &Identify() const { return m_identify; }
-    TMTXErrorType ErrorType() const { return m_errorType; }
-    const QString &ErrorText() const { return m_errorText; }
+    QString File;
+    bool Identified = false;
+    bool Stopped = false;  // Stop or the bound ended it
+    bool TimedOut = false; // the bound
+    TIdentifyJSONContent Identify;
+    TMTXErrorType ErrorType = metNone;
+    QString ErrorText;
     // The words for a read that did not end well: its error, that the bound ended it, or that
     // the user did; empty after a good read.
     QString FailureWords() const;
-
-protected:
-    void Work() override;
-
-private:
-    QString m_file;
-    bool m_identified = false;
-    std::atomic<bool> m_timedOut{false};
-    TIdentifyJSONContent m_identify;
-    TMTXErrorType m_errorType = metNone;
-    QString m_errorText;
 };
+
+// Starts the read for owner; then gets what came of it on this thread, while owner is there.
+// nullptr, nothing started, when another run works on the file (ToolRuns().Refusal says so).
+TToolRun *IdentifyFileOffWindow(const QString &file, QObject *owner, std::function<void(const TFileIdentify &result)> then);

@@ -3,6 +3,7 @@
 #include "FlatEditorTools.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/BarsInterface.h"
+#include "shell/MkvToolNixResult.h"
 
 #include <cmath>
 
@@ -272,8 +273,11 @@ void TAVCHDChapters::ChapterFromRecord(const TAVCHDChapData &r, TChapterData &ch
 TAVCHD::TAVCHD(TAVCHDSettings &settings)
     : TFlatChapterEditor(settings, mvAVCHD, QStringLiteral("multiAVCHD Chapters"))
 {
-    PlayTimeOf = [](const QString &file) {
-        return ::LoadSystem ? ::LoadSystem->GetPlayTime(file) : TFileData{0, 1, QString(), QString()};
+    PlayTimeOf = [](const QString &file, std::function<void(const TFileData &)> then) {
+        if (::LoadSystem)
+            ::LoadSystem->GetPlayTimeThen(file, nullptr, std::move(then));
+        else
+            then(TFileData{0, 1, QString(), QString()});
     };
 }
 
@@ -392,7 +396,15 @@ void TAVCHD::LoadMovieDurationFromFile(const QString &file)
     const QString extension = QLatin1Char('.') + QFileInfo(file).suffix();
     if (!TLoadSystem::CheckFileExt(extension, fecPlayTime) || !PlayTimeOf)
         return;
-    const TFileData data = PlayTimeOf(file);
+    PlayTimeOf(file, [this](const TFileData &data) { movieDurationRead(data); });
+}
+
+void TAVCHD::movieDurationRead(const TFileData &data)
+{
+    if (data.ResultCode == PlayTimeStopped) {
+        ShowStoppedToolRun(data.ErrorText);
+        return;
+    }
     if (data.ResultCode == PlayTimeNeedsProgram) {
         if (ISettings *settings = Features().Settings)
             settings->OpenSettingsPage(9);

@@ -129,6 +129,8 @@ public:
     }
     void ShowFieldHelp(QObject *control) override;
     void LoadMovieDurationFromFile(const QString &file) override;
+    // The answer of the play-time query for the thumbnail generator's movie duration.
+    void movieDurationRead(const TFileData &data);
     void ApplyThumbnailTimes() override;
     void CloseThumbnailGenerator() override;
 
@@ -143,8 +145,9 @@ public:
     TDurationEditState ThumbnailTimeChange(bool movie, const QString &text) const;
     QString ThumbnailTimeExit(bool movie, const QString &text, bool &refocus);
 
-    // Answers of the play-time query, for tests and other callers of the generator.
-    std::function<TFileData(const QString &)> PlayTimeOf;
+    // Answers of the play-time query, for tests and other callers of the generator: the answer
+    // goes to then, when a tool has read it off the window's thread.
+    std::function<void(const QString &file, std::function<void(const TFileData &)> then)> PlayTimeOf;
     // Shown after a duration came from a file (the edit shows the new value).
     std::function<void()> MovieDurationChanged;
 };

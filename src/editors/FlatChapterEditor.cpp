@@ -20,10 +20,12 @@ bool Activate(TMorvanes kind)
     return true;
 }
 
-void ReloadFile(const QString &file, int editionIndex)
+void ReloadFile(const QString &file, int editionIndex, std::function<void()> then)
 {
     if (ILoadSystem *loader = Features().LoadSystem)
-        loader->ReloadFile(file, editionIndex);
+        loader->ReloadFile(file, editionIndex, std::move(then));
+    else if (then)
+        then();
 }
 
 bool NamingToolTakesKey(QObject *sender, int key, int shift)

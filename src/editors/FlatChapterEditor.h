@@ -7,6 +7,7 @@
 #include "MultiChaps.h"
 #include "TimeEdit.h"
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -16,7 +17,7 @@ namespace flateditor {
 // Makes `kind` the active editor and brings its bars along; false when it was already.
 bool Activate(TMorvanes kind);
 // Reads a tab's file again through the load system.
-void ReloadFile(const QString &file, int editionIndex);
+void ReloadFile(const QString &file, int editionIndex, std::function<void()> then);
 // The naming tool takes a key first while it is open.
 bool NamingToolTakesKey(QObject *sender, int key, int shift);
 void ReportDuplicateTimesRemoved();
@@ -73,7 +74,9 @@ public:
     bool SaveEditorTab(int index) override { return m_core.SaveTab(m_core.SlotOfPage(index)); }
     void ReloadFile() override
     {
-        m_core.ReloadFile([](const QString &file, int edition) { flateditor::ReloadFile(file, edition); });
+        m_core.ReloadFile([](const QString &file, int edition, std::function<void()> then) {
+            flateditor::ReloadFile(file, edition, std::move(then));
+        });
     }
     void ShowTab(const TTabFile &hold) override
     {

@@ -724,16 +724,19 @@ public:
         t->Model->Clear();
         t->Focused = -1;
         const int slot = TabIndex;
-        reload(t->Labels.PathText, t->EditionIndex);
-        Tab *again = TabAt(slot);
-        if (again && again->Chapters.IsEmpty() && !before.empty()) {
-            again->Model->Change([&](List &list) {
-                for (Record &r : before)
-                    list.Append(std::move(r));
-            });
-            return true;
-        }
-        MarkSaved(slot);
+        // The load may wait for a tool that reads the file: what follows it runs after it.
+        auto kept = std::make_shared<std::vector<Record>>(std::move(before));
+        reload(t->Labels.PathText, t->EditionIndex, [this, slot, kept] {
+            Tab *again = TabAt(slot);
+            if (again && again->Chapters.IsEmpty() && !kept->empty()) {
+                again->Model->Change([&](List &list) {
+                    for (Record &r : *kept)
+                        list.Append(std::move(r));
+                });
+                return;
+            }
+            MarkSaved(slot);
+        });
         return true;
     }
 

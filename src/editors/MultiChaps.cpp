@@ -206,9 +206,11 @@ void TMultiChaps::LoadMovieDurationFromFile(const QString &file)
 {
     if (!ReadPlayTime)
         return;
-    qint64 duration = 0;
-    QString error;
-    const int kind = ReadPlayTime(file, duration, error);
+    ReadPlayTime(file, [this](int kind, qint64 duration, const QString &error) { movieDurationRead(kind, duration, error); });
+}
+
+void TMultiChaps::movieDurationRead(int kind, qint64 duration, const QString &error)
+{
     if (kind == 0) {
         view().SetMovieDurationText(NsToTimeText(duration, tfHHMMSSNS));
         SetStatusText(StatusColorOK, LangDialogText(61), true);

@@ -76,6 +76,7 @@ public:
     void ExitPanel();
     void ShowFieldHelp(QObject *control) override;
     void LoadMovieDurationFromFile(const QString &file) override;
+    void movieDurationRead(int kind, qint64 duration, const QString &error);
     void SetMoveChapTimes(bool on) override { MoveChapTimes = on; }
 
     // Handlers.
@@ -94,8 +95,10 @@ public:
     bool DependDurationChange(const QString &text);
     bool MovieDurationChange(const QString &text, bool durationRadio, int dependCount, const QString &dependDurationText);
 
-    // The play-time service of the loader: kind, duration, error text.
-    std::function<int(const QString &file, qint64 &duration, QString &error)> ReadPlayTime;
+    // The play-time service of the loader: kind (-1: nothing to show), duration, error text, to
+    // then when a tool has read them off the window's thread.
+    using TPlayTimeAnswer = std::function<void(int kind, qint64 duration, const QString &error)>;
+    std::function<void(const QString &file, TPlayTimeAnswer then)> ReadPlayTime;
 
 private:
     IMultiChapsTarget *target() const;

@@ -119,7 +119,11 @@ bool TMatroskaLinking::HardLinking(bool remove)
                 break;
             }
         }
+        // Stopped: the files after the one whose write was ended are left as they are.
+        if (CancelToken && CancelToken->load())
+            break;
         TMTX mtx;
+        mtx.CancelToken = CancelToken;
         mtx.ConfirmUnguarded = ConfirmUnguarded;
         if (!mtx.EditSegmentInfo(file->Path, args))
             ErrorText += file->Path + QLatin1Char('\n') + mtx.ErrorText + QStringLiteral("\n\n");
@@ -188,8 +192,10 @@ bool TMatroskaLinking::IsOwnFile(const QString &path) const
 bool TMatroskaLinking::ConfirmReplaceOf(const QStringList &files)
 {
     QStringList others;
+    // Taken before the question: another program's save while it shows is not replaced.
     for (const QString &file : files) {
         const QString path = QFileInfo(file).absoluteFilePath();
+        m_askedAs.insert(path, TSaveOver::AsNow(path));
         if (QFileInfo::exists(path) && !IsOwnFile(path))
             others << file;
     }
@@ -197,7 +203,8 @@ bool TMatroskaLinking::ConfirmReplaceOf(const QStringList &files)
         return true;
     if (ConfirmReplace && ConfirmReplace(others)) {
         for (const QString &file : others)
-            m_replaceAllowed.Note(file);
+            if (FileIdentityOf(file) == AskedAs(file).Read)
+                m_replaceAllowed.Note(file);
         return true;
     }
     ErrorText = LangDialogText(297) + QLatin1Char('\n') + others.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
@@ -207,8 +214,14 @@ bool TMatroskaLinking::ConfirmReplaceOf(const QStringList &files)
     return false;
 }
 
+TSaveOver TMatroskaLinking::AskedAs(const QString &path) const
+{
+    return m_askedAs.value(QFileInfo(path).absoluteFilePath());
+}
+
 void TMatroskaLinking::NoteWritten(const QString &file)
 {
+    m_askedAs.remove(QFileInfo(file).absoluteFilePath());
     m_replaceAllowed.Forget(file);
     if (WrittenFiles)
         WrittenFiles->Note(file);
@@ -259,6 +272,7 @@ bool TMatroskaLinking::MakeMainPlayFile(int index, bool saveFiles)
         // name as it was, and the message says so.
         const QString uid = RandomHexText(32);
         TMTX mtx;
+        mtx.CancelToken = CancelToken;
         if (!mtx.SplitMainVideo(source->Path, path, uid)) {
             ErrorText = mtx.ErrorText;
             if (ErrorText.isEmpty() && !MKVmergeFound())
@@ -398,9 +412,10 @@ bool TMatroskaLinking::SaveMainFile()
     // The files for mkvpropedit stay beside the main file. Not written (mostly a full disk), the
     // main file is not touched, and the runner's text says so.
     TMTX mtx;
+    mtx.CancelToken = CancelToken;
     const QString chaptersFile = mtx.WriteHandOver(MainFile->Path, QString(), files.at(0),
                                                    [this](const QString &path, QString &error) {
-                                                       SaveChaptersXml(*MainFile->Chapters, error, path, false);
+                                                       SaveChaptersXml(*MainFile->Chapters, error, path, false, AskedAs(path));
                                                    });
     if (chaptersFile.isEmpty()) {
         ErrorText = mtx.ErrorText;
@@ -410,7 +425,7 @@ bool TMatroskaLinking::SaveMainFile()
     QString tagsFile;
     if (tags) {
         tagsFile = mtx.WriteHandOver(MainFile->Path, QString(), files.at(1),
-                                     [this](const QString &path, QString &error) { SaveTagsXml(MainFile->Tags.get(), error, path); });
+                                     [this](const QString &path, QString &error) { SaveTagsXml(MainFile->Tags.get(), error, path, AskedAs(path)); });
         if (tagsFile.isEmpty()) {
             ErrorText = mtx.ErrorText;
             return false;

@@ -8,7 +8,8 @@
 //                    is kept as a ".mmmcfg" configuration beside the files and attached to it.
 //
 // Reading may run on a worker thread (handlers and a cancel token report back); every other
-// operation runs the MKVToolNix programs and waits for them. No window code: results are the
+// operation runs the MKVToolNix programs and waits for them (the page runs it off the window's
+// thread, sources/tools/ToolRun.h). No window code: results are the
 // job's fields, and each operation clears ErrorText first and fills it on failure.
 #include "base/OwnFiles.h"
 #include "mktools/LinkingSettings.h"
@@ -16,6 +17,7 @@
 #include "model/OwningList.h"
 #include "sources/tools/MKVToolNix.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -128,8 +130,8 @@ public:
     // Called on the reading thread; setting cancel stops the reading.
     std::function<void(qint32 clusterCount, bool &cancel)> OnProgress;
     std::function<void(const QString &fileName, bool &cancel)> OnFile;
-    // Per-run cancel token of the reading thread's owner (optional): checked between files and
-    // during cluster scans.
+    // Per-run cancel token of the thread that reads or links (optional): checked between files
+    // and during cluster scans; set, the tools of a linking are killed.
     std::atomic<bool> *CancelToken = nullptr;
     // The chapter switches the chapter reads follow (the page sets the Matroska editor's).
     TChapterEditOptions ChapterOptions;
@@ -230,6 +232,9 @@ private:
     bool ConfirmReplaceOf(const QStringList &files);
     // A file a save wrote whole: the page's own as it is now.
     void NoteWritten(const QString &path);
+    // What a write of one of the files ConfirmReplaceOf was given may replace: the file as the
+    // question (or the silent check of the page's own) saw it; not given for another file.
+    TSaveOver AskedAs(const QString &path) const;
     bool ApplyMenuConfig(const QByteArray &json, bool fromConfigFile);
     bool FindConfigAttachment(const QString &mkvPath, QByteArray *data, quint64 *uid, QString &error);
     // Whether the Matroska file carries an attachment of that file name.
@@ -241,4 +246,6 @@ private:
     // Existing files the user allowed to be replaced that no save has written yet, as they were
     // when allowed: one changed since is asked about again.
     TOwnFiles m_replaceAllowed;
+    // The files of the last ConfirmReplaceOf as it saw them, until written.
+    QHash<QString, TSaveOver> m_askedAs;
 };

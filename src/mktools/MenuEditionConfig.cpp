@@ -215,7 +215,7 @@ bool TMatroskaLinking::WriteMenuConfig()
     }
     const QString path = Folder + MainFile->Name + QStringLiteral(".mmmcfg");
     QString err;
-    if (!SaveTextFileBytes(path, MenuConfigText(), err)) {
+    if (!SaveTextFileBytes(path, MenuConfigText(), err, AskedAs(path))) {
         ErrorText = err.isEmpty() ? OwnText(QStringLiteral("\"%1\" could not be written.")).arg(path) : err;
         return false;
     }

@@ -49,11 +49,11 @@ std::unique_ptr<TMkTags> statisticsSource(const QString &file)
 
 } // namespace
 
-TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
-                                           const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over,
-                                           const TSaveOver &keptOver)
+TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics, TMTX &runner,
+                                    QString &handOver, const TSaveOver &keptOver)
 {
     TTagsIntoMatroska r;
+    handOver.clear();
     if (!QFileInfo(file).isFile()) {
         r.Outcome = TTagsIntoMatroska::FileMissing;
         r.ErrorText = LangDialogText(11);
@@ -61,9 +61,6 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     }
     if (keepXml)
         r.KeptXmlPath = KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName);
-    TMTX runner;
-    runner.ConfirmUnguarded = confirmUnguarded;
-    runner.WriteOver = over;
     // The hand-over file could not be written (mostly a full disk): the runner's text says so,
     // without a temporary name, and that the Matroska file was not touched.
     auto notWritten = [&r, &runner] {
@@ -88,16 +85,34 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     }
     if (path.isEmpty())
         return notWritten();
+    handOver = path;
+    return r;
+}
 
-    const bool written = runner.SaveChapsTags(file, QString(), path);
+void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver, TTagsIntoMatroska &r)
+{
+    const bool written = runner.SaveChapsTags(file, QString(), handOver);
     // A temporary hand-over file goes with its folder: the message says what became of the
     // Matroska file, and a path nobody can find helps nobody.
-    r.XmlPath = path == r.KeptXmlPath ? path : QString();
+    r.XmlPath = handOver == r.KeptXmlPath ? handOver : QString();
     if (!written) {
         r.Outcome = runner.Declined ? TTagsIntoMatroska::Declined : TTagsIntoMatroska::ToolError;
         r.ToolErrorType = runner.ErrorType;
         r.ErrorText = runner.ErrorText;
     }
+}
+
+TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
+                                           const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over,
+                                           const TSaveOver &keptOver)
+{
+    TMTX runner;
+    runner.ConfirmUnguarded = confirmUnguarded;
+    runner.WriteOver = over;
+    QString handOver;
+    TTagsIntoMatroska r = WriteTagsHandOver(tags, file, keepXml, withStatistics, runner, handOver, keptOver);
+    if (!handOver.isEmpty())
+        RunTagsHandOver(runner, file, handOver, r);
     return r;
 }
 
@@ -111,31 +126,49 @@ bool HoldsTagsToSave(const TMkTags *tags)
     return false;
 }
 
-TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded,
-                                   const std::function<std::optional<TSaveOver>(int item)> &mayWrite)
+namespace {
+// The save-all pass, from item Next on; it waits while a Matroska write runs.
+struct TTagsSaveAllPass
 {
-    TTagsSaveAllResult result;
-    auto fail = [&result](const QString &file, const QString &message) {
-        result.Errors += file + QLatin1Char('\n') + message + QStringLiteral("\n\n");
-    };
+    QList<TTagsSaveAllItem> Items;
+    bool KeepXml = false;
+    TConfirmUnguarded ConfirmUnguarded;
+    TTagsMayWrite MayWrite;
+    TTagsWriteRun Run;
+    std::function<void(const TTagsSaveAllResult &)> Done;
+    TTagsSaveAllResult Result;
+    int Next = 0;
     // What the item's write may replace, as its question saw it.
-    TSaveOver over;
-    auto kept = [&](int i) {
-        over = TSaveOver();
-        const std::optional<TSaveOver> seen = mayWrite ? mayWrite(i) : std::optional<TSaveOver>(TSaveOver());
+    TSaveOver Over;
+
+    void Fail(const QString &file, const QString &message)
+    {
+        Result.Errors += file + QLatin1Char('\n') + message + QStringLiteral("\n\n");
+    }
+};
+
+void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
+{
+    TTagsSaveAllPass &p = *pass;
+    auto kept = [&p](int i) {
+        p.Over = TSaveOver();
+        const std::optional<TSaveOver> seen = p.MayWrite ? p.MayWrite(i) : std::optional<TSaveOver>(TSaveOver());
         if (seen) {
-            over = *seen;
+            p.Over = *seen;
             return false;
         }
-        fail(items.at(i).FileName, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
+        p.Fail(p.Items.at(i).FileName, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
         return true;
     };
-    for (int i = 0; i < items.size(); ++i) {
-        const TTagsSaveAllItem &item = items.at(i);
+    while (p.Next < p.Items.size()) {
+        const int i = p.Next++;
+        const TTagsSaveAllItem &item = p.Items.at(i);
+        // A tab closed while an earlier write ran has nothing left to save.
+        if (item.Present && !item.Present())
+            continue;
         const bool holdsTags = HoldsTagsToSave(item.Tags);
         if (item.HasFile && item.Changed && item.Tags && !holdsTags)
-            fail(item.FileName, NoTagsToSaveText());
+            p.Fail(item.FileName, NoTagsToSaveText());
         if (!holdsTags || !item.HasFile)
             continue;
         const QString ext = LowerExtension(item.FileName);
@@ -145,23 +178,76 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
             continue;
         if (ext == QLatin1String(".xml")) {
             QString error;
-            SaveTagsXml(item.Tags, error, item.FileName, over);
+            SaveTagsXml(item.Tags, error, item.FileName, p.Over);
             if (error.isEmpty()) {
-                ++result.Written;
-                result.WrittenItems.append(i);
+                ++p.Result.Written;
+                p.Result.WrittenItems.append(i);
             } else
-                fail(item.FileName, error);
+                p.Fail(item.FileName, error);
         } else if (matroska) {
-            const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false, confirmUnguarded, over);
-            if (r.Outcome == TTagsIntoMatroska::Written) {
-                ++result.Written;
-                result.WrittenItems.append(i);
-            } else
-                fail(item.FileName, r.ErrorText);
+            auto runner = std::make_shared<TMTX>();
+            runner->ConfirmUnguarded = p.ConfirmUnguarded;
+            runner->WriteOver = p.Over;
+            QString handOver;
+            auto r = std::make_shared<TTagsIntoMatroska>(
+                WriteTagsHandOver(item.Tags, item.FileName, p.KeepXml, false, *runner, handOver));
+            if (handOver.isEmpty()) {
+                p.Fail(item.FileName, r->ErrorText);
+                continue;
+            }
+            const QString file = item.FileName;
+            auto write = [runner, r, file, handOver] { RunTagsHandOver(*runner, file, handOver, *r); };
+            auto then = [pass, r, file, i](bool stopped) {
+                if (r->Outcome == TTagsIntoMatroska::Written) {
+                    ++pass->Result.Written;
+                    pass->Result.WrittenItems.append(i);
+                } else
+                    pass->Fail(file, r->ErrorText);
+                // A stop ends the pass: the tabs after it are not written.
+                if (stopped)
+                    pass->Next = int(pass->Items.size());
+                saveAllTagsFrom(pass);
+            };
+            if (p.Run) {
+                p.Run(file, runner, std::move(write), std::move(then));
+            } else {
+                write();
+                then(false);
+            }
+            return;
         } else {
             // Bound to a file this pass does not write (.webmv, .webma, others): not saved.
-            fail(item.FileName, LangDialogText(66));
+            p.Fail(item.FileName, LangDialogText(66));
         }
     }
+    if (p.Done) {
+        // Once: the pass may be held by a write that is still winding down.
+        auto done = std::move(p.Done);
+        p.Done = nullptr;
+        done(p.Result);
+    }
+}
+} // namespace
+
+void SaveAllTagsTabsThen(const QList<TTagsSaveAllItem> &items, bool keepXml, const TConfirmUnguarded &confirmUnguarded,
+                         const TTagsMayWrite &mayWrite, const TTagsWriteRun &run,
+                         std::function<void(const TTagsSaveAllResult &result)> done)
+{
+    auto pass = std::make_shared<TTagsSaveAllPass>();
+    pass->Items = items;
+    pass->KeepXml = keepXml;
+    pass->ConfirmUnguarded = confirmUnguarded;
+    pass->MayWrite = mayWrite;
+    pass->Run = run;
+    pass->Done = std::move(done);
+    saveAllTagsFrom(pass);
+}
+
+TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
+                                   const TConfirmUnguarded &confirmUnguarded, const TTagsMayWrite &mayWrite)
+{
+    TTagsSaveAllResult result;
+    SaveAllTagsTabsThen(items, keepXml, confirmUnguarded, mayWrite, {},
+                        [&result](const TTagsSaveAllResult &r) { result = r; });
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TMkTags;
@@ -39,6 +40,14 @@ struct TTagsIntoMatroska
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
                                            const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over = {},
                                            const TSaveOver &keptOver = {});
+// The same in two halves, for a write that runs off the window's thread. The first writes the
+// hand-over from the tree as it is now, for runner: its path in handOver, or none, with the
+// outcome (FileMissing, XmlError) saying why (a kept XML file replaced only as keptOver says).
+// The second runs mkvpropedit with it (into what runner.WriteOver saw) and needs nothing of the
+// tree; it fills r (which the first gave) with what came of it.
+TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics, TMTX &runner,
+                                    QString &handOver, const TSaveOver &keptOver = {});
+void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver, TTagsIntoMatroska &r);
 
 // One tab for the save-all pass.
 struct TTagsSaveAllItem
@@ -48,6 +57,9 @@ struct TTagsSaveAllItem
     bool HasFile = false;
     // The tab changed since it was read or saved (an emptied one is reported, a new one is not).
     bool Changed = false;
+    // Whether the tab is still there when its turn comes (a pass that waits for its writes);
+    // unset: always.
+    std::function<bool()> Present;
 };
 
 // A save of a tab without tags (all deleted) writes nothing: an empty tags file or a Matroska
@@ -71,6 +83,17 @@ struct TTagsSaveAllResult
 // mayWrite (item position) is asked right before an item is written: none leaves its file as it
 // is, and the report says so (the tab's file changed since it was read, and the user kept it);
 // else it answers what the write may replace (the file as the question saw it).
+using TTagsMayWrite = std::function<std::optional<TSaveOver>(int item)>;
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded,
-                                   const std::function<std::optional<TSaveOver>(int item)> &mayWrite = {});
+                                   const TConfirmUnguarded &confirmUnguarded, const TTagsMayWrite &mayWrite = {});
+
+// Runs a write into a Matroska file of the pass: write (mkvpropedit with runner, touching nothing
+// else), then `then` on the pass's thread, stopped when the run was stopped.
+using TTagsWriteRun = std::function<void(const QString &file, const std::shared_ptr<TMTX> &runner,
+                                         std::function<void()> write, std::function<void(bool stopped)> then)>;
+// The same pass with the writes into Matroska files run by run (the window runs them off its
+// thread; unset: here), one after the other; done gets the result when the pass has ended. A
+// stopped write ends the pass.
+void SaveAllTagsTabsThen(const QList<TTagsSaveAllItem> &items, bool keepXml, const TConfirmUnguarded &confirmUnguarded,
+                         const TTagsMayWrite &mayWrite, const TTagsWriteRun &run,
+                         std::function<void(const TTagsSaveAllResult &result)> done);

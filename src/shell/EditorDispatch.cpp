@@ -17,8 +17,11 @@
 #include "mktools/MkToolsInterface.h"
 #include "settings/SettingsInterface.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 std::function<void(bool andExit)> ApplySplitChapsHook;
 
@@ -344,66 +347,109 @@ QStringList chooseMatroskaFiles(TOpenDialogType kind, TMorvanes lastDirOwner)
 bool endsRun(const TMTX &mtx) { return mtx.ErrorType == metNoPropEditExe || mtx.ErrorType == metException; }
 } // namespace
 
+namespace {
+// The files of a removal or addition, one mkvpropedit after the other off the window's thread.
+// A missing or unstartable mkvpropedit ends the run (said as such, not per file).
+struct TPropEditFiles
+{
+    QList<QPair<QString, QString>> Errors;
+    std::shared_ptr<TMTX> Ending; // the run that ended it
+};
+
+void runPropEditFiles(const QStringList &files, const std::function<bool(TMTX &mtx, const QString &file)> &write,
+                      std::function<void(const TPropEditFiles &done, const TToolRunEnd &end)> then)
+{
+    if (RefusedWhileToolRuns(files))
+        return;
+    auto done = std::make_shared<TPropEditFiles>();
+    const TToolRun *started = ToolRuns().Start(
+        QStringLiteral("mkvpropedit"), files, nullptr,
+        [files, write, done](TToolRunControl &run) {
+            for (const QString &file : files) {
+                if (run.Stopped())
+                    return;
+                run.Now(QStringLiteral("mkvpropedit"), file);
+                auto mtx = std::make_shared<TMTX>();
+                mtx->ConfirmUnguarded = AskWriteUnguarded;
+                run.Bind(*mtx);
+                if (write(*mtx, file))
+                    continue;
+                if (endsRun(*mtx)) {
+                    done->Ending = mtx;
+                    return;
+                }
+                done->Errors.append({file, mtx->ErrorText});
+            }
+        },
+        [done, then = std::move(then)](const TToolRunEnd &end) {
+            if (done->Ending) {
+                HandleMkvToolNixResult(*done->Ending);
+                return;
+            }
+            then(*done, end);
+        });
+    if (!started)
+        RefusedWhileToolRuns(files);
+}
+} // namespace
+
 void DeleteMatroskaElements(bool chapters, bool statsTags)
 {
     const TOpenDialogType kind = chapters ? odMatroskaDelChaps : statsTags ? odMatroskaDelStatsTags : odMatroskaDelTags;
     const QStringList files = chooseMatroskaFiles(kind, chapters ? mvMatroska : mvMTTags);
     if (files.isEmpty())
         return;
-    QList<QPair<QString, QString>> errors;
-    for (const QString &file : files) {
-        TMTX mtx;
-        mtx.ConfirmUnguarded = AskWriteUnguarded;
-        bool ok;
-        if (chapters)
-            ok = mtx.SaveChapsTags(file, MTXRemoveFileArg, QString());
-        else if (statsTags)
-            ok = mtx.TrackStatsTags(file, true);
-        else
-            ok = mtx.SaveChapsTags(file, QString(), MTXRemoveFileArg);
-        if (ok)
-            continue;
-        if (endsRun(mtx)) {
-            HandleMkvToolNixResult(mtx);
-            return;
-        }
-        errors.append({file, mtx.ErrorText});
-    }
-    const TRemovalSummary s = MatroskaRemovalSummary(chapters, statsTags, files, errors);
-    SetStatusText(s.Color, QString());
-    // A box that reports a failure looks like one.
-    const TMsgDlgType boxKind = s.Color == StatusColorOK        ? TMsgDlgType::mtInformation
-                                : s.Color == StatusColorWarning ? TMsgDlgType::mtWarning
-                                                                : TMsgDlgType::mtError;
-    QuestionDlg(QStringLiteral("Matroska"), s.Message, boxKind, {{QStringLiteral("OK"), mrOk}});
-    SetStatusText(StatusColorIdle, QString());
+    runPropEditFiles(
+        files,
+        [chapters, statsTags](TMTX &mtx, const QString &file) {
+            if (chapters)
+                return mtx.SaveChapsTags(file, MTXRemoveFileArg, QString());
+            if (statsTags)
+                return mtx.TrackStatsTags(file, true);
+            return mtx.SaveChapsTags(file, QString(), MTXRemoveFileArg);
+        },
+        [chapters, statsTags, files](const TPropEditFiles &done, const TToolRunEnd &end) {
+            // A stop leaves the files after the stopped one as they were: they count as not done.
+            QList<QPair<QString, QString>> errors = done.Errors;
+            if (end.Stopped) {
+                for (const QString &file : files)
+                    if (!std::any_of(errors.begin(), errors.end(), [&file](const auto &e) { return e.first == file; }))
+                        errors.append({file, OwnText(QStringLiteral("Stopped before this file was written; it is as it was."))});
+            }
+            const TRemovalSummary s = MatroskaRemovalSummary(chapters, statsTags, files, errors);
+            SetStatusText(s.Color, QString());
+            // A box that reports a failure looks like one.
+            const TMsgDlgType boxKind = s.Color == StatusColorOK        ? TMsgDlgType::mtInformation
+                                        : s.Color == StatusColorWarning ? TMsgDlgType::mtWarning
+                                                                        : TMsgDlgType::mtError;
+            QuestionDlg(QStringLiteral("Matroska"), s.Message, boxKind, {{QStringLiteral("OK"), mrOk}});
+            SetStatusText(StatusColorIdle, QString());
+        });
 }
 
 void AddMatroskaStatsTags()
 {
     const QStringList files = chooseMatroskaFiles(odMatroskaAddStatsTags, mvMTTags);
-    QList<QPair<QString, QString>> errors;
-    for (const QString &file : files) {
-        TMTX mtx;
-        mtx.ConfirmUnguarded = AskWriteUnguarded;
-        if (mtx.TrackStatsTags(file, false))
-            continue;
-        if (endsRun(mtx)) {
-            HandleMkvToolNixResult(mtx);
-            return;
-        }
-        errors.append({file, mtx.ErrorText});
-    }
-    // Files that failed are not passed over in silence (the run itself has no success text).
-    if (errors.isEmpty())
+    if (files.isEmpty())
         return;
-    QString list;
-    for (const auto &e : errors)
-        list += QLatin1Char('\n') + e.first + QLatin1Char('\n') + e.second + QLatin1Char('\n');
-    SetStatusText(errors.size() == files.size() ? StatusColorError : StatusColorWarning, QString());
-    QuestionDlg(QStringLiteral("Matroska"), LangDialogText(9) + QStringLiteral("\n\n") + list, TMsgDlgType::mtInformation,
-                {{QStringLiteral("OK"), mrOk}});
-    SetStatusText(StatusColorIdle, QString());
+    runPropEditFiles(
+        files, [](TMTX &mtx, const QString &file) { return mtx.TrackStatsTags(file, false); },
+        [files](const TPropEditFiles &done, const TToolRunEnd &end) {
+            const QList<QPair<QString, QString>> &errors = done.Errors;
+            // Files that failed are not passed over in silence (the run itself has no success text).
+            if (errors.isEmpty()) {
+                if (end.Stopped)
+                    ShowStoppedToolRun(QString());
+                return;
+            }
+            QString list;
+            for (const auto &e : errors)
+                list += QLatin1Char('\n') + e.first + QLatin1Char('\n') + e.second + QLatin1Char('\n');
+            SetStatusText(errors.size() == files.size() ? StatusColorError : StatusColorWarning, QString());
+            QuestionDlg(QStringLiteral("Matroska"), LangDialogText(9) + QStringLiteral("\n\n") + list,
+                        TMsgDlgType::mtInformation, {{QStringLiteral("OK"), mrOk}});
+            SetStatusText(StatusColorIdle, QString());
+        });
 }
 
 // ---- tabs ----------------------------------------------------------------------------------------------

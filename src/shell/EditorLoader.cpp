@@ -18,10 +18,12 @@
 #include "sources/MatroskaReader.h"
 #include "sources/SourceFps.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -157,6 +159,12 @@ struct TEditorLoader::TRun
     bool FocusTree = false; // the tree of the current tab takes the focus at the end
     // Names of the files a tab already held: that tab was shown instead of a second one.
     QStringList AlreadyOpen;
+    // A tool reads the current file off the window's thread: the run goes on when it has ended.
+    bool Waiting = false;
+    QPointer<TToolRun> Tool;
+    // A reload (the loader's ReloadMode holds until the end) and what runs after it.
+    bool Reload = false;
+    std::function<void()> Then;
 };
 
 // One file, one tab: a file a tab of the run's editor already holds is shown there instead of
@@ -256,15 +264,24 @@ void TEditorLoader::StartFiles(bool tags, bool append, TMorvanes editor, const T
 
 void TEditorLoader::LoadSingleFile(const QString &file) { LoadFiles({file}, false); }
 
-void TEditorLoader::ReloadFile(const QString &file, int editionIndex)
+void TEditorLoader::ReloadFile(const QString &file, int editionIndex, std::function<void()> then)
 {
-    if (m_run)
+    if (m_run) {
+        if (then)
+            then();
         return;
+    }
     Loader.Files = {file};
     Loader.ReloadMode = true;
     Loader.ReloadEditionIndex = editionIndex;
-    LoadFile(true); // one file: done before it returns
-    Loader.ReloadMode = false;
+    auto run = std::make_unique<TRun>();
+    run->Append = true;
+    run->Editor = ActiveEditor;
+    run->Files = Loader.Files;
+    run->Reload = true;
+    run->Then = std::move(then);
+    // One file: done before it returns, unless a tool reads it.
+    Start(std::move(run));
 }
 
 void TEditorLoader::LoadTags(const QStringList &files, bool append)
@@ -275,7 +292,22 @@ void TEditorLoader::LoadTags(const QStringList &files, bool append)
 
 void TEditorLoader::LoadTagsFile(bool append) { StartFiles(true, append, mvMTTags); }
 
-void TEditorLoader::ReloadTagsFile(const QString &file) { LoadTags({file}, true); }
+void TEditorLoader::ReloadTagsFile(const QString &file, std::function<void()> then)
+{
+    if (m_run) {
+        if (then)
+            then();
+        return;
+    }
+    Loader.Files = {file};
+    auto run = std::make_unique<TRun>();
+    run->Tags = true;
+    run->Append = true;
+    run->Editor = mvMTTags;
+    run->Files = Loader.Files;
+    run->Then = std::move(then);
+    Start(std::move(run));
+}
 
 void TEditorLoader::LoadSingleTagsFile(const QString &file) { LoadTags({file}, false); }
 
@@ -300,6 +332,8 @@ void TEditorLoader::CancelLoad()
     if (m_run) {
         m_run->Cancelled = true;
         m_run->Stop = true;
+        if (m_run->Tool)
+            m_run->Tool->Stop();
     }
 }
 
@@ -326,10 +360,54 @@ void TEditorLoader::Start(std::unique_ptr<TRun> run)
         QTimer::singleShot(0, this, [this] { Step(); });
         return;
     }
-    while (m_run && !m_run->Stop && m_run->Next < m_run->Files.size())
+    while (m_run && !m_run->Stop && !m_run->Waiting && m_run->Next < m_run->Files.size())
         Step();
-    if (m_run)
+    if (m_run && !m_run->Waiting)
         Finish();
+}
+
+void TEditorLoader::Resume()
+{
+    if (!m_run)
+        return;
+    m_run->Waiting = false;
+    m_run->Tool = nullptr;
+    if (m_run->Files.size() > 1)
+        QTimer::singleShot(0, this, [this] { Step(); });
+    else
+        Finish();
+}
+
+bool TEditorLoader::ReadWithTool(TRun &run, const QString &tool, const QString &file,
+                                 std::function<void(TToolRunControl &)> work, std::function<void(TRun &run)> then)
+{
+    TToolRun *started = ToolRuns().Start(tool, {file}, this, std::move(work), [this, file, then = std::move(then)](const TToolRunEnd &end) {
+        if (!m_run)
+            return;
+        // Stop ends the load: the file is not loaded, and the status line says the load was cancelled.
+        if (end.Stopped) {
+            m_run->Cancelled = true;
+            m_run->Stop = true;
+        } else {
+            try {
+                then(*m_run);
+            } catch (const std::exception &e) {
+                m_run->Problems.AddInternal(FileNameOnly(file), QString::fromUtf8(e.what()));
+            } catch (...) {
+                m_run->Problems.AddInternal(FileNameOnly(file), OwnText(QStringLiteral("Unknown error.")));
+            }
+        }
+        Resume();
+    });
+    if (!started) {
+        run.Problems.AddInternal(FileNameOnly(file), ToolRuns().Refusal({file}));
+        return false;
+    }
+    run.Waiting = true;
+    run.Tool = started;
+    // As between the files of a load of several: the window's tab actions wait for it.
+    EventsSuppressed = true;
+    return true;
 }
 
 void TEditorLoader::Step()
@@ -362,7 +440,7 @@ void TEditorLoader::Step()
     } catch (...) {
         run.Problems.AddInternal(FileNameOnly(file), OwnText(QStringLiteral("Unknown error.")));
     }
-    if (n > 1)
+    if (n > 1 && !run.Waiting)
         QTimer::singleShot(0, this, [this] { Step(); });
 }
 
@@ -544,6 +622,11 @@ bool TEditorLoader::ConverterMayTake()
 void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QString &name)
 {
     const TFeatureObjects &f = Features();
+    // A file a tool writes into (a save of it still running) is not read half-way.
+    if (const QString busy = ToolRuns().Refusal({file}); !busy.isEmpty()) {
+        run.Problems.AddInternal(name, busy);
+        return;
+    }
     if (Loader.UseMatroskaParser) {
         TMkParserTasks tasks{mptChaps, mptDuration};
         if (Loader.LoadTagsToo)
@@ -598,10 +681,32 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
     }
 
     SetStatusText(StatusColorHelp, QStringLiteral("mkvextract: ") + name);
-    Busy(true);
-    TMTX runner;
-    const bool ok = runner.ExtractChapsTags(file, ProgramFolder, true, Loader.LoadTagsToo);
-    Busy(false);
+    auto runner = std::make_shared<TMTX>();
+    auto ok = std::make_shared<bool>(false);
+    auto playTime = std::make_shared<qint64>(0);
+    const QString folder = ProgramFolder;
+    const bool tags = Loader.LoadTagsToo;
+    const bool identify = run.Editor == mvMatroska;
+    ReadWithTool(
+        run, QStringLiteral("mkvextract"), file,
+        [runner, ok, playTime, file, folder, tags, identify](TToolRunControl &control) {
+            control.Bind(*runner);
+            *ok = runner->ExtractChapsTags(file, folder, true, tags);
+            if (!*ok || !identify || control.Stopped())
+                return;
+            control.Now(QStringLiteral("mkvmerge"), file);
+            TMTX duration;
+            control.Bind(duration);
+            if (duration.IdentifyPlayTime(file))
+                *playTime = duration.Identify.Duration;
+        },
+        [this, runner, ok, playTime, file, name](TRun &run) { MatroskaFileExtracted(run, file, name, *runner, *ok, *playTime); });
+}
+
+void TEditorLoader::MatroskaFileExtracted(TRun &run, const QString &file, const QString &name, TMTX &runner, bool ok,
+                                          qint64 playTime)
+{
+    const TFeatureObjects &f = Features();
     auto loadTags = [&] {
         if (!Loader.LoadTagsToo || !runner.TagsXML || !f.MT_Tags || f.MT_Tags->ShowTabOfFile(file))
             return;
@@ -614,12 +719,6 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
     if (ok) {
         QString error;
         if (run.Editor == mvMatroska) {
-            qint64 playTime = 0;
-            {
-                TMTX identify;
-                if (identify.IdentifyPlayTime(file))
-                    playTime = identify.Identify.Duration;
-            }
             if (f.Matroska)
                 f.Matroska->LoadChaptersXml(error, file, run.Append, runner.ChaptersXML.get(), playTime);
             if (error == QLatin1String("invalid")) {
@@ -663,13 +762,22 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
 
 void TEditorLoader::LoadMP4File(TRun &run, const QString &file, const QString &name)
 {
-    const TFeatureObjects &f = Features();
     SetStatusText(StatusColorHelp, QStringLiteral("mkvmerge: ") + name);
-    Busy(true);
     // The runner writes into a folder of its own, removed with it.
-    TMTX runner;
-    const bool ok = runner.MP4ToMKVChapsTemp(file);
-    Busy(false);
+    auto runner = std::make_shared<TMTX>();
+    auto ok = std::make_shared<bool>(false);
+    ReadWithTool(
+        run, QStringLiteral("mkvmerge"), file,
+        [runner, ok, file](TToolRunControl &control) {
+            control.Bind(*runner);
+            *ok = runner->MP4ToMKVChapsTemp(file);
+        },
+        [this, runner, ok, file, name](TRun &run) { MP4FileRead(run, file, name, *runner, *ok); });
+}
+
+void TEditorLoader::MP4FileRead(TRun &run, const QString &file, const QString &name, TMTX &runner, bool ok)
+{
+    const TFeatureObjects &f = Features();
     if (ok) {
         TMatroska_Parser reader(runner.TempMKVFile, {mptChaps, mptDuration});
         if (!reader.ChaptersFound) {
@@ -706,26 +814,8 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
     const QString ext = ExtensionOf(file);
     const QString name = FileNameOnly(file);
     IMT_Tags *tags = Features().MT_Tags;
-    auto xmlOutcome = [&](const QString &error) {
-        if (error == QLatin1String("invalid")) {
-            run.Problems.UnsupportedFormats.append(name);
-        } else if (!error.isEmpty()) {
-            run.Problems.AddInternal(name, error);
-        } else {
-            ++run.Loaded;
-            AddRecentFile(file);
-        }
-    };
-    auto noTags = [&] {
-        if (run.Append) {
-            run.Problems.NoContent.append(name);
-            return;
-        }
-        if (tags)
-            tags->AddTabForFile(file);
-        ++run.Loaded;
-        AddRecentFile(file);
-    };
+    auto xmlOutcome = [&](const QString &error) { TagsXmlOutcome(run, file, name, error); };
+    auto noTags = [&] { NoTagsIn(run, file, name); };
     const QString special = SpecialFileReason(file);
     if (!special.isEmpty()) {
         run.Problems.AddInternal(name, special);
@@ -742,6 +832,11 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
         if (tags)
             tags->LoadTagsXmlIntoTab(error, file, run.Append, nullptr);
         xmlOutcome(error);
+        return;
+    }
+    // A file a tool writes into (a save of it still running) is not read half-way.
+    if (const QString busy = ToolRuns().Refusal({file}); !busy.isEmpty()) {
+        run.Problems.AddInternal(name, busy);
         return;
     }
     if (Loader.UseMatroskaParser) {
@@ -764,22 +859,56 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
         return;
     }
     SetStatusText(StatusColorHelp, QStringLiteral("mkvextract: ") + name);
-    Busy(true);
-    TMTX runner;
-    const bool ok = runner.ExtractChapsTags(file, ProgramFolder, false, true);
-    Busy(false);
+    auto runner = std::make_shared<TMTX>();
+    auto ok = std::make_shared<bool>(false);
+    const QString folder = ProgramFolder;
+    ReadWithTool(
+        run, QStringLiteral("mkvextract"), file,
+        [runner, ok, file, folder](TToolRunControl &control) {
+            control.Bind(*runner);
+            *ok = runner->ExtractChapsTags(file, folder, false, true);
+        },
+        [this, runner, ok, file, name](TRun &run) { TagsFileExtracted(run, file, name, *runner, *ok); });
+}
+
+void TEditorLoader::TagsFileExtracted(TRun &run, const QString &file, const QString &name, TMTX &runner, bool ok)
+{
     if (ok) {
         QString error;
-        if (tags)
+        if (IMT_Tags *tags = Features().MT_Tags)
             tags->LoadTagsXmlIntoTab(error, file, run.Append, runner.TagsXML.get());
-        xmlOutcome(error);
+        TagsXmlOutcome(run, file, name, error);
         return;
     }
     switch (runner.ErrorType) {
     case metNoExtractExe: run.Problems.AddInternal(name, LangDialogText(63)); break;
-    case metNoChaps_Tags: noTags(); break;
+    case metNoChaps_Tags: NoTagsIn(run, file, name); break;
     default: run.Problems.AddInternal(name, runner.ErrorText); break;
     }
+}
+
+void TEditorLoader::TagsXmlOutcome(TRun &run, const QString &file, const QString &name, const QString &error)
+{
+    if (error == QLatin1String("invalid")) {
+        run.Problems.UnsupportedFormats.append(name);
+    } else if (!error.isEmpty()) {
+        run.Problems.AddInternal(name, error);
+    } else {
+        ++run.Loaded;
+        AddRecentFile(file);
+    }
+}
+
+void TEditorLoader::NoTagsIn(TRun &run, const QString &file, const QString &name)
+{
+    if (run.Append) {
+        run.Problems.NoContent.append(name);
+        return;
+    }
+    if (IMT_Tags *tags = Features().MT_Tags)
+        tags->AddTabForFile(file);
+    ++run.Loaded;
+    AddRecentFile(file);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -836,6 +965,8 @@ void TEditorLoader::Finish()
     const int n = int(run.Files.size());
     const TFeatureObjects &f = Features();
     EventsSuppressed = false;
+    if (run.Reload)
+        Loader.ReloadMode = false;
     if (n > 1)
         Busy(false);
     if (f.Settings)
@@ -901,6 +1032,8 @@ void TEditorLoader::Finish()
         focusActiveTree();
     if (OnLoadFinished)
         OnLoadFinished();
+    if (run.Then)
+        run.Then();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 //
 // A load of several files takes one file per event-loop turn, so the window stays alive, shows
 // the progress in the status line and can be cancelled between files; one file loads at once.
+// A file read by a tool (mkvextract, mkvmerge) is read off the window's thread: the load waits
+// for it and goes on with the next file when it has ended; Stop (or CancelLoad) ends it.
 #include "shell/LoadSystemInterface.h"
 #include "shell/MorvaneBase.h"
 #include "sources/LoadSystem.h"
@@ -17,7 +19,9 @@
 #include <functional>
 #include <memory>
 
+class TMTX;
 class TSourceFPS;
+class TToolRunControl;
 
 class TEditorLoader : public QObject, public ILoadSystem
 {
@@ -40,10 +44,10 @@ public:
     // Loads Loader.Files.
     void LoadFile(bool append);
     void LoadSingleFile(const QString &file) override;
-    void ReloadFile(const QString &file, int editionIndex) override;
+    void ReloadFile(const QString &file, int editionIndex, std::function<void()> then = {}) override;
     void LoadTags(const QStringList &files, bool append) override;
     void LoadTagsFile(bool append);
-    void ReloadTagsFile(const QString &file) override;
+    void ReloadTagsFile(const QString &file, std::function<void()> then = {}) override;
     void LoadSingleTagsFile(const QString &file) override;
     void OpenFiles(bool append) override;
     void OpenDiscFolder(bool append) override;
@@ -79,7 +83,19 @@ private:
     bool ShowOpenTab(TRun &run, const QString &file, TMorvanes editor);
     void ProcessTagsFile(TRun &run, const QString &file);
     void LoadMatroskaFile(TRun &run, const QString &file, const QString &name);
+    void MatroskaFileExtracted(TRun &run, const QString &file, const QString &name, TMTX &runner, bool ok, qint64 playTime);
     void LoadMP4File(TRun &run, const QString &file, const QString &name);
+    void MP4FileRead(TRun &run, const QString &file, const QString &name, TMTX &runner, bool ok);
+    void TagsFileExtracted(TRun &run, const QString &file, const QString &name, TMTX &runner, bool ok);
+    // A tags file's XML read into a tab (error: the tab's word), and a file without tags.
+    void TagsXmlOutcome(TRun &run, const QString &file, const QString &name, const QString &error);
+    void NoTagsIn(TRun &run, const QString &file, const QString &name);
+    // Reads file with a tool off the window's thread: the run waits (Step goes on when it has
+    // ended), and then goes on with the file on this thread, unless Stop ended it. false when
+    // another run holds the file (a problem of the load then).
+    bool ReadWithTool(TRun &run, const QString &tool, const QString &file, std::function<void(TToolRunControl &)> work,
+                      std::function<void(TRun &run)> then);
+    void Resume();
     void HandOverRead(TRun &run, const QString &file, std::unique_ptr<TSimpleChaps> list, TLoadError answer);
     // The converter holds one list, which a new one replaces: its unsaved edits are asked about
     // before, once per load. false: the user kept them, and nothing of the load reaches it.

@@ -30,11 +30,20 @@ public:
     virtual void LoadFiles(const QStringList &files, bool append) {}
     virtual void LoadSingleFile(const QString &file) {}
     // The file again into the current tab (the caller emptied it); for Matroska chapters only
-    // the edition editionIndex.
-    virtual void ReloadFile(const QString &file, int editionIndex) {}
+    // the edition editionIndex. then runs when the load has ended (at once, unless a tool reads
+    // the file off the window's thread), also when it was not started.
+    virtual void ReloadFile(const QString &file, int editionIndex, std::function<void()> then = {})
+    {
+        if (then)
+            then();
+    }
     // Tags files (tags XML, Matroska files) into the tags editor.
     virtual void LoadTags(const QStringList &files, bool append) {}
-    virtual void ReloadTagsFile(const QString &file) {}
+    virtual void ReloadTagsFile(const QString &file, std::function<void()> then = {})
+    {
+        if (then)
+            then();
+    }
     virtual void LoadSingleTagsFile(const QString &file) {}
     virtual void OpenFiles(bool append) {}
     virtual void OpenDiscFolder(bool append) {}

@@ -2,7 +2,9 @@
 
 #include "FeatureServices.h"
 #include "base/Texts.h"
+#include "StatusBar.h"
 #include "settings/SettingsInterface.h"
+#include "sources/tools/ToolRun.h"
 
 namespace {
 std::function<void(int)> g_openSettingsPage;
@@ -43,4 +45,30 @@ void HandleMkvToolNixResult(TMTXErrorType errorType, const QString &errorText, c
     case metNone:
     case metNoChaps_Tags: break;
     }
+}
+
+bool RefusedWhileToolRuns(const QStringList &files)
+{
+    const QString refusal = ToolRuns().Refusal(files);
+    if (refusal.isEmpty())
+        return false;
+    SetStatusText(StatusColorWarning, refusal, true);
+    return true;
+}
+
+void ShowStoppedToolRun(const QString &errorText)
+{
+    const QString said = errorText.simplified();
+    SetStatusText(StatusColorWarning, said.isEmpty() ? OwnText(QStringLiteral("Stopped.")) : OwnText(QStringLiteral("Stopped: %1")).arg(said), true);
+}
+
+bool ToolRunWentWell(const TMTX &runner, bool ok, const TToolRunEnd &end)
+{
+    if (end.Stopped) {
+        ShowStoppedToolRun(runner.ErrorText);
+        return false;
+    }
+    if (!ok)
+        HandleMkvToolNixResult(runner);
+    return ok;
 }

@@ -8,6 +8,9 @@
 #include "sources/tools/MKVToolNix.h"
 
 namespace {
+// The read chapters made ordered, every chapter with an end; none said as such.
+TSegLinkRead orderedLinkedChapters(qint64 duration, TMkChapters &chapters, TSegmentLinkHandOver &link);
+
 void noChapters(qint64 duration, TSegmentLinkHandOver &link)
 {
     link.Message = QLatin1Char(' ') + LangDialogText(71);
@@ -43,19 +46,34 @@ TSegLinkRead ReadLinkedChapters(const QString &file, qint64 duration, TMatroska_
         }
     } else {
         TMTX runner;
-        if (!runner.ExtractChapsTags(file, workFolder, true, false)) {
-            if (runner.ErrorType == metNoChaps_Tags) {
-                noChapters(duration, link);
-                return slrNoChapters;
-            }
-            errorText = runner.ErrorType == metNoExtractExe ? LangDialogText(63) : runner.ErrorText;
-            return slrFailed;
-        }
-        LoadChaptersXml(chapters, errorText, file, false, std::move(runner.ChaptersXML), false,
-                        MatroskaChapterOptions());
-        if (!errorText.isEmpty())
-            return slrFailed;
+        const bool ok = runner.ExtractChapsTags(file, workFolder, true, false);
+        return LinkedChaptersExtracted(file, duration, runner, ok, chapters, link, errorText);
     }
+    return orderedLinkedChapters(duration, chapters, link);
+}
+
+TSegLinkRead LinkedChaptersExtracted(const QString &file, qint64 duration, TMTX &runner, bool ok, TMkChapters &chapters,
+                                     TSegmentLinkHandOver &link, QString &errorText)
+{
+    chapters.Clear();
+    errorText.clear();
+    if (!ok) {
+        if (runner.ErrorType == metNoChaps_Tags) {
+            noChapters(duration, link);
+            return slrNoChapters;
+        }
+        errorText = runner.ErrorType == metNoExtractExe ? LangDialogText(63) : runner.ErrorText;
+        return slrFailed;
+    }
+    LoadChaptersXml(chapters, errorText, file, false, std::move(runner.ChaptersXML), false, MatroskaChapterOptions());
+    if (!errorText.isEmpty())
+        return slrFailed;
+    return orderedLinkedChapters(duration, chapters, link);
+}
+
+namespace {
+TSegLinkRead orderedLinkedChapters(qint64 duration, TMkChapters &chapters, TSegmentLinkHandOver &link)
+{
     if (chapters.Count() == 0) {
         noChapters(duration, link);
         return slrNoChapters;
@@ -67,6 +85,7 @@ TSegLinkRead ReadLinkedChapters(const QString &file, qint64 duration, TMatroska_
             chapters.SetEditionOrdered(i, true, true);
     return slrChapters;
 }
+} // namespace
 
 bool LinkChapterAt(const TMkChapters &chapters, const TXMLIndex &path, TSegmentLinkHandOver &link)
 {

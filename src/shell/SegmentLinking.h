@@ -12,6 +12,7 @@
 #include <functional>
 
 class TMatroska_Parser;
+class TMTX;
 
 enum TSegLinkRead { slrChapters, slrNoChapters, slrFailed };
 
@@ -22,6 +23,11 @@ enum TSegLinkRead { slrChapters, slrNoChapters, slrFailed };
 TSegLinkRead ReadLinkedChapters(const QString &file, qint64 duration, TMatroska_Parser *parser, bool useParser,
                                 const QString &workFolder, TMkChapters &chapters, TSegmentLinkHandOver &link,
                                 QString &errorText);
+
+// The mkvextract route's second half, after runner ran ExtractChapsTags(file, ..., true, false)
+// (ok: its answer), on the window's thread.
+TSegLinkRead LinkedChaptersExtracted(const QString &file, qint64 duration, TMTX &runner, bool ok, TMkChapters &chapters,
+                                     TSegmentLinkHandOver &link, QString &errorText);
 
 // Start and end of the chapter at `path` (an edition path links nothing: false).
 bool LinkChapterAt(const TMkChapters &chapters, const TXMLIndex &path, TSegmentLinkHandOver &link);

@@ -15,6 +15,7 @@
 #include "MorvaneBase.h"
 
 #include "langtags/LanguageTablesPreload.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QDateTime>
 #include <csignal>
@@ -184,8 +185,16 @@ bool MainFormCloseQuery(bool &closing)
             runs << LangComponentText(name);
             running << editor;
         }
+    // A tool working for an editor or page (a save into a Matroska file, a read) is named too.
+    const QStringList tools = ToolRuns().RunTexts();
+    runs << tools;
     if (!runs.isEmpty() && !AskStopRunsAndClose(runs))
         return false;
+    // Those end before the unsaved tabs are asked about: a tab being saved into its file is
+    // still unsaved, and saving it again needs the file the tool held. What they left (a file
+    // put back) is said on the status line by what follows them.
+    if (!tools.isEmpty())
+        ToolRuns().StopAllAndFinish();
     // Unsaved tabs next: a Cancel keeps the program (and its settings) as they are.
     if (!ConfirmDiscardAllEditors())
         return false;

@@ -7,6 +7,8 @@
 #include "model/SimpleChapters.h"
 
 #include <QString>
+
+class QObject;
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -68,6 +70,8 @@ struct TFileData
 };
 // ResultCode when mkvmerge is needed but not found.
 constexpr quint8 PlayTimeNeedsProgram = 101;
+// ResultCode when Stop ended the query (ErrorText: mkvmerge's words, if any).
+constexpr quint8 PlayTimeStopped = 102;
 
 // Fills a chapter tree from a parsed Matroska file (the Matroska reader's chapters); false with
 // the reader's message in errorText on failure.
@@ -127,6 +131,10 @@ public:
     // ---- auxiliary loads ------------------------------------------------------------------
     // Play time of a media, playlist or chapter file; never fails otherwise than in the answer.
     TFileData GetPlayTime(const QString &fileName);
+    // The same with mkvmerge run off the window's thread (sources/tools/ToolRun.h, for owner):
+    // then gets the answer on this thread when it has ended, at once when no tool is needed. A
+    // file another run holds is not queried: ResultCode 1, and ErrorText says why.
+    void GetPlayTimeThen(const QString &fileName, QObject *owner, std::function<void(const TFileData &data)> then);
     // The key frames of the DGIndexNV index list.FileName, Name3 = frame, TimeText = its time.
     bool LoadDgiForCutting(TSimpleChaps &list);
     // An OGG or multiAVCHD chapter text named by list.FileName (the command-line split).

@@ -9,6 +9,7 @@
 #include "sources/MatroskaReader.h"
 #include "sources/MplsParser.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +193,53 @@ TLoadError TLoadSystem::ReadChapterFile(const QString &fileName, TSimpleChaps &l
 // ---------------------------------------------------------------------------------------------
 // Auxiliary loads
 
+namespace {
+// A Matroska or WebM file whose play time comes from mkvmerge.
+bool playTimeByTool(const QString &ext, bool useParser)
+{
+    return (ext == QLatin1String(".webm") || TLoadSystem::CheckFileExt(ext, fecMatroska))
+           && !(useParser && ext != QLatin1String(".webm"));
+}
+
+TFileData playTimeOfIdentify(const TMTX &runner, bool ok)
+{
+    TFileData data;
+    data.PlayTime = ok ? runner.Identify.Duration : 0;
+    data.ResultCode = quint8(qBound(0, runner.ExitCode(), 255));
+    data.ErrorText = runner.ErrorText;
+    if (runner.ErrorType == metNoMergeExe) {
+        // mkvmerge never ran: not a play time of 0 but a missing program (the caller offers
+        // the settings of the external programs).
+        data.ResultCode = PlayTimeNeedsProgram;
+        data.ErrorText = LangDialogText(63);
+    }
+    return data;
+}
+} // namespace
+
+void TLoadSystem::GetPlayTimeThen(const QString &fileName, QObject *owner, std::function<void(const TFileData &data)> then)
+{
+    if (!playTimeByTool(LowerExtension(fileName), UseMatroskaParser)) {
+        then(GetPlayTime(fileName));
+        return;
+    }
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvmerge"), fileName, owner, std::make_shared<TMTX>(),
+        [fileName](TMTX &runner) { return runner.IdentifyPlayTime(fileName); },
+        [then](TMTX &runner, bool ok, const TToolRunEnd &end) {
+            TFileData data = playTimeOfIdentify(runner, ok);
+            if (end.Stopped)
+                data.ResultCode = PlayTimeStopped;
+            then(data);
+        });
+    if (started)
+        return;
+    TFileData refused;
+    refused.ResultCode = 1;
+    refused.ErrorText = ToolRuns().Refusal({fileName});
+    then(refused);
+}
+
 TFileData TLoadSystem::GetPlayTime(const QString &fileName)
 {
     TFileData data;
@@ -212,17 +260,7 @@ TFileData TLoadSystem::GetPlayTime(const QString &fileName)
             return data;
         }
         TMTX runner;
-        const bool ok = runner.IdentifyPlayTime(fileName);
-        data.PlayTime = ok ? runner.Identify.Duration : 0;
-        data.ResultCode = quint8(qBound(0, runner.ExitCode(), 255));
-        data.ErrorText = runner.ErrorText;
-        if (runner.ErrorType == metNoMergeExe) {
-            // mkvmerge never ran: not a play time of 0 but a missing program (the caller offers
-            // the settings of the external programs).
-            data.ResultCode = PlayTimeNeedsProgram;
-            data.ErrorText = LangDialogText(63);
-        }
-        return data;
+        return playTimeOfIdentify(runner, runner.IdentifyPlayTime(fileName));
     }
 
     TSimpleChaps list;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 FakeToolDir::FakeToolDir(const QString &hint) : m_path(testsupport::makeTempDir(hint)) {}
@@ -48,4 +50,36 @@ QList<QStringList> FakeToolDir::calls(const QString &name) const
         result << args;
     }
     return result;
+}
+
+TGatedTools::TGatedTools() : m_gate(m_dir.path() + QStringLiteral("/gate"))
+{
+    for (const char *tool : {"mkvmerge", "mkvextract", "mkvpropedit"})
+        m_installed = m_installed
+                      && m_dir.install(QString::fromLatin1(tool),
+                                       {QStringLiteral("waitfor ") + m_gate,
+                                        QStringLiteral("exec ") + testsupport::findTool(QString::fromLatin1(tool))});
+    m_watchman = std::thread([this] {
+        for (int i = 0; i < 600 && !m_done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!m_done && !QFileInfo::exists(m_gate)) {
+            m_openedByWatchman = true;
+            testsupport::writeFile(m_gate, QByteArray());
+        }
+    });
+}
+
+TGatedTools::~TGatedTools()
+{
+    m_done = true;
+    m_watchman.join();
+}
+
+void TGatedTools::Open() const { testsupport::writeFile(m_gate, QByteArray()); }
+
+bool TGatedTools::IsOpen() const { return QFileInfo::exists(m_gate); }
+
+void TGatedTools::Forget(const QString &tool) const
+{
+    QFile::remove(m_dir.path() + QLatin1Char('/') + tool + QStringLiteral(".log"));
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <thread>
+
 class FakeToolDir
 {
 public:
@@ -21,6 +24,38 @@ public:
 
 private:
     QString m_path;
+};
+
+// The real MKVToolNix programs behind one gate the test opens: each stand-in notes its start
+// (calls) and waits at the gate before it becomes the real program. A watchman opens the gate
+// after 30 s, so that a program that holds its window until the tool ends (the fault the tests
+// look for) fails the test instead of hanging it; a passing test opens it long before.
+class TGatedTools
+{
+public:
+    TGatedTools();
+    ~TGatedTools();
+    TGatedTools(const TGatedTools &) = delete;
+    TGatedTools &operator=(const TGatedTools &) = delete;
+
+    bool Installed() const { return m_installed; }
+    QString Folder() const { return m_dir.path(); }
+    // The stand-in for tool has started (and waits at the gate, or went through).
+    bool Started(const QString &tool) const { return !m_dir.calls(tool).isEmpty(); }
+    int Starts(const QString &tool) const { return int(m_dir.calls(tool).size()); }
+    void Open() const;
+    bool IsOpen() const;
+    bool OpenedByWatchman() const { return m_openedByWatchman; }
+    // Forgets the starts of tool so far.
+    void Forget(const QString &tool) const;
+
+private:
+    FakeToolDir m_dir{QStringLiteral("gated-mtx")};
+    QString m_gate;
+    bool m_installed = true;
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_openedByWatchman{false};
+    std::thread m_watchman;
 };
 
 // Skips the test when the fake tool was not built.

@@ -4,6 +4,7 @@
 #include "sources/tools/DGIndexNV.h"
 #include "sources/tools/MKVToolNix.h"
 #include "sources/tools/PgcDemux.h"
+#include "sources/tools/ToolRun.h"
 #include "sources/tools/eac3to.h"
 #include "sources/tools/tsMuxeR.h"
 
@@ -11,6 +12,8 @@
 #include "base/TextFiles.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -287,6 +290,19 @@ class TToolFoldersGuard : public ::testing::EmptyTestEventListener
 void InstallToolFoldersGuard()
 {
     ::testing::UnitTest::GetInstance()->listeners().Append(new TToolFoldersGuard);
+}
+
+bool turnUntil(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+bool waitForToolRuns(int ms)
+{
+    return turnUntil([] { return !ToolRuns().Busy(); }, ms);
 }
 
 } // namespace testsupport

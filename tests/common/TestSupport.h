@@ -116,6 +116,12 @@ private:
 // runs as one process. Both main files install it.
 void InstallToolFoldersGuard();
 
+// Turns the event loop until no tool runs off the window's thread (sources/tools/ToolRun.h) and
+// what follows each run has run; false when one still runs after ms.
+bool waitForToolRuns(int ms = 120000);
+// Turns the event loop until done answers true; false when it still does not after ms.
+bool turnUntil(const std::function<bool()> &done, int ms = 60000);
+
 } // namespace testsupport
 
 // Skips the current test when a peer program is missing (it is installed by the test set-up).

@@ -212,15 +212,15 @@ TEST_F(AvchdEditor, MovieDurationFromFileAnswers)
     for (const Case &c : cases) {
         settings.ThumbnailMovieDuration = 7200 * S;
         dialogs.shown = 0;
-        avchd->PlayTimeOf = [&c](const QString &) { return c.data; };
+        avchd->PlayTimeOf = [&c](const QString &, std::function<void(const TFileData &)> then) { then(c.data); };
         avchd->LoadMovieDurationFromFile(QStringLiteral("/x/film.mkv"));
         EXPECT_EQ(settings.ThumbnailMovieDuration, c.expected);
         EXPECT_EQ(dialogs.shown, c.dialogs);
     }
     bool asked = false;
-    avchd->PlayTimeOf = [&asked](const QString &) {
+    avchd->PlayTimeOf = [&asked](const QString &, std::function<void(const TFileData &)> then) {
         asked = true;
-        return TFileData();
+        then(TFileData());
     };
     avchd->LoadMovieDurationFromFile(QStringLiteral("/x/notes.doc")); // not a play-time file
     EXPECT_FALSE(asked);
@@ -232,7 +232,9 @@ TEST_F(AvchdEditor, MovieDurationOfARealMatroskaFile)
     if (mkv.isEmpty())
         GTEST_SKIP() << "no test media";
     TLoadSystem loader;
-    avchd->PlayTimeOf = [&loader](const QString &file) { return loader.GetPlayTime(file); };
+    avchd->PlayTimeOf = [&loader](const QString &file, std::function<void(const TFileData &)> then) {
+        then(loader.GetPlayTime(file));
+    };
     settings.ThumbnailMovieDuration = 0;
     avchd->LoadMovieDurationFromFile(mkv);
     EXPECT_GT(settings.ThumbnailMovieDuration, 0);

@@ -166,10 +166,12 @@ TEST_F(OggEditor, AReloadThatGivesNothingKeepsTheTab)
     struct Reloads : ILoadSystem
     {
         std::function<void()> Give; // none: the load is refused
-        void ReloadFile(const QString &, int) override
+        void ReloadFile(const QString &, int, std::function<void()> then) override
         {
             if (Give)
                 Give();
+            if (then)
+                then();
         }
     } loads;
     Features().LoadSystem = &loads;

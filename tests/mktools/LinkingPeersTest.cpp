@@ -53,6 +53,18 @@ protected:
         return paths;
     }
 
+    // Two episodes, the first with chapters, for a main play file "Menu" with an edition a file.
+    QStringList MenuEpisodes()
+    {
+        const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
+        TLinkingSettings s;
+        s.MainMkFile_NameOption = mnoFix;
+        s.MainMkFile_Name = QStringLiteral("Menu");
+        s.SimpleChapOption = scoEditions;
+        SetLinkingSettings(s);
+        return eps;
+    }
+
     static json Identify(const QString &file) { return json::parse(linkmedia::IdentifyJson(file).toStdString()); }
     static std::string Prop(const json &j, const char *key)
     {
@@ -528,18 +540,52 @@ TEST_F(LinkingPeers, SaveReplacesTheUsersFilesBesideTheMainFileOnlyWhenAsked)
     }
 }
 
+// What was asked about is what is replaced: a file beside the main play file that another
+// program saves again while "Overwrite" is asked stays as that program wrote it, and the save
+// says so, naming it.
+TEST_F(LinkingPeers, AFileSavedByAnotherProgramWhileTheQuestionShowsIsKept)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QStringList eps = MenuEpisodes();
+    for (const char *name : {"_chapters.xml", ".mmmcfg"}) {
+        SCOPED_TRACE(name);
+        const QString users = m_dir + "/Menu" + name;
+        ASSERT_TRUE(testsupport::writeFile(users, "<the user's first version>\n"));
+        TMatroskaLinking job(mltMediumMenu);
+        QStringList list = eps;
+        ASSERT_TRUE(job.ReadFileList(list, true)) << job.ErrorText.toStdString();
+        job.RunMenuAutoTask(matEditionAllFiles, -1, 0, false);
+        const QByteArray meanwhile = "<saved by another program while the question showed>\n";
+        job.ConfirmReplace = [&](const QStringList &files) {
+            EXPECT_EQ(files, QStringList{users});
+            EXPECT_TRUE(testsupport::writeFile(users, meanwhile));
+            return true;
+        };
+        EXPECT_FALSE(job.CreateMenuMediumLinking() && job.SaveMainFile());
+        EXPECT_EQ(testsupport::readFile(users), meanwhile) << "replaced what the question did not show";
+        EXPECT_TRUE(job.ErrorText.contains(users) && job.ErrorText.contains(QStringLiteral("another program")))
+            << job.ErrorText.toStdString();
+        // Not the page's own for that: the next save asks again.
+        QStringList asked;
+        job.ConfirmReplace = [&asked](const QStringList &files) {
+            asked << files;
+            return false;
+        };
+        EXPECT_FALSE(job.SaveMainFile());
+        EXPECT_EQ(asked, QStringList{users});
+        EXPECT_EQ(testsupport::readFile(users), meanwhile);
+        for (const char *made : {".mkv", "_chapters.xml", "_tags.xml", ".mmmcfg"})
+            QFile::remove(m_dir + "/Menu" + made);
+    }
+}
+
 // A main play file the user made (here in an earlier session) and opened with its menu is
 // saved into, not made by the page: a later linking of the same files whose main play file
 // takes its name asks before it replaces it.
 TEST_F(LinkingPeers, MainFileOnlySavedIntoStaysTheUsers)
 {
     REQUIRE_TOOL("mkvpropedit");
-    const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
-    TLinkingSettings s;
-    s.MainMkFile_NameOption = mnoFix;
-    s.MainMkFile_Name = QStringLiteral("Menu");
-    s.SimpleChapOption = scoEditions;
-    SetLinkingSettings(s);
+    const QStringList eps = MenuEpisodes();
     const QString main = m_dir + "/Menu.mkv";
     {
         TMatroskaLinking earlier(mltMediumMenu);

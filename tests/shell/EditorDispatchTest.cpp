@@ -419,6 +419,8 @@ TEST_F(EditorDispatchTest, RemovingChaptersFromThreeFilesWhereTheSecondFails)
     SetDialogs(&dialogs);
 
     DeleteMatroskaElements(true, false);
+    // mkvpropedit runs off the window's thread; the box comes when it has ended.
+    ASSERT_TRUE(testsupport::waitForToolRuns());
 
     SetDialogs(nullptr);
     SetFileDialogRunner(nullptr);

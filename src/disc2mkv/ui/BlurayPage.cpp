@@ -1,5 +1,5 @@
 #include "disc2mkv/ui/BlurayPage.h"
-#include "disc2mkv/DiscFileIdentify.h"
+#include "sources/tools/ToolRun.h"
 
 #include "base/ShownTexts.h"
 #include "base/Texts.h"
@@ -19,6 +19,7 @@
 #include "shell/EventHandlers.h"
 #include "shell/KeyDispatch.h"
 #include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -595,14 +596,14 @@ void TBD2mkvEditor::StopWorker()
 {
     if (m_thread)
         m_thread->CancelAndWait();
-    if (m_identify)
-        m_identify->CancelAndWait();
+    ToolRuns().StopRunsOf(this);
     StopEditWorkers();
 }
 
 void TBD2mkvEditor::Reset()
 {
     StopWorker();
+    m_identifying.clear();
     m_sequence.Reset();
     m_running = false;
     m_batchAfterConversions = false;
@@ -650,6 +651,41 @@ void TBD2mkvEditor::Reset()
 
 TBDNode *TBD2mkvEditor::CurrentNode() const { return m_model->NodeOf(m_tree->currentIndex()); }
 
+void TBD2mkvEditor::identifyPlaylist(Tmpls_Data *p, std::function<void()> then)
+{
+    // One read a playlist: what a second asks for follows the first.
+    const bool reading = m_identifying.contains(p);
+    QList<std::function<void()>> &waiting = m_identifying[p];
+    if (then)
+        waiting.append(std::move(then));
+    if (reading)
+        return;
+    const QString file = p->File;
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
+        [file](TMTX &mtx) { return mtx.IdentifyFull(file); },
+        [this, p](TMTX &mtx, bool ok, const TToolRunEnd &end) {
+            const QList<std::function<void()>> follow = m_identifying.take(p);
+            // A run of the page's worker that started meanwhile reads the playlists and
+            // identifies them itself.
+            if (!m_disc || !m_model->PlaylistNode(p) || m_running)
+                return;
+            if (end.Stopped) {
+                ShowStoppedToolRun(mtx.ErrorText);
+                return;
+            }
+            p->TakeIdentify(mtx, ok);
+            p->BuildDescriptions();
+            m_model->Refresh();
+            for (const std::function<void()> &f : follow)
+                f();
+        });
+    if (started)
+        return;
+    m_identifying.remove(p);
+    RefusedWhileToolRuns({file});
+}
+
 void TBD2mkvEditor::FocusChanged()
 {
     TBDNode *n = CurrentNode();
@@ -679,11 +715,13 @@ void TBD2mkvEditor::FocusChanged()
     m_fileName->setEnabled(!running);
     m_fileTitle->setEnabled(!running);
     if (n->IsPlaylist()) {
-        if (!p->Identified) {
-            TWaitCursor wait;
-            p->IdentifyPlaylist();
-            p->BuildDescriptions();
-        }
+        // Its tracks come when mkvmerge has read it: shown then, while it is still the row.
+        if (!p->Identified)
+            identifyPlaylist(p, [this, p] {
+                const TBDNode *now = CurrentNode();
+                if (now && now->IsPlaylist() && now->Playlist == p)
+                    m_info->setPlainText(BDPlaylistInfoText(*p, Mode() == demMulti && m_merged));
+            });
         m_info->setPlainText(BDPlaylistInfoText(*p, mode == demMulti && m_merged));
         ShowTrackPanel(nullptr);
         if (mode == demBatch) {
@@ -787,11 +825,8 @@ void TBD2mkvEditor::ToggleCheckMark(TBDNode *node)
         p->Checked = !p->Checked;
         if (Mode() == demMulti) {
             // The multi-edition preparation builds its tracks from the identification.
-            if (p->Checked && !p->Identified) {
-                TWaitCursor wait;
-                p->IdentifyPlaylist();
-                p->BuildDescriptions();
-            }
+            if (p->Checked && !p->Identified)
+                identifyPlaylist(p, {});
             m_disc->SelectedPlaylistCount = qMax(0, m_disc->SelectedPlaylistCount + (p->Checked ? 1 : -1));
             Enable("SpB_D2m_BD_Multi", m_disc->SelectedPlaylistCount > 1);
         }
@@ -978,11 +1013,15 @@ void TBD2mkvEditor::PrepareTracks(TBDNode *node)
     // The tracks are built from the identification; a playlist that was already the current
     // row when the page was filled has not been identified by a focus change.
     if (!p->Identified) {
-        TWaitCursor wait;
-        if (!p->IdentifyPlaylist()) {
-            Status(StatusColorError, m_disc->ErrorText);
-            return;
-        }
+        identifyPlaylist(p, [this, p] {
+            if (!p->Identified) {
+                Status(StatusColorError, m_disc->ErrorText);
+                return;
+            }
+            if (TBDNode *again = m_model->PlaylistNode(p))
+                PrepareTracks(again);
+        });
+        return;
     }
     p->Checked = true;
     m_workerPlaylist = p;
@@ -1042,6 +1081,13 @@ void TBD2mkvEditor::StartMultiEditionPrepare()
         return;
     QWidget *button = Control("SpB_D2m_BD_Multi");
     if (!button || !button->isEnabled() || !OutputReady())
+        return;
+    // The preparation builds the editions from the identifications: not while mkvmerge still
+    // reads a playlist for the page.
+    QStringList reading;
+    for (const Tmpls_Data *p : m_identifying.keys())
+        reading << p->File;
+    if (!reading.isEmpty() && RefusedWhileToolRuns(reading))
         return;
     m_tree->setEnabled(false);
     for (QWidget *w : {static_cast<QWidget *>(m_fileName), static_cast<QWidget *>(m_fileTitle),
@@ -1277,8 +1323,7 @@ void TBD2mkvEditor::CancelConversion()
 {
     if (!m_running)
         return;
-    if (m_identify && m_identify->isRunning()) {
-        m_identify->RequestCancel();
+    if (StopSubtitleRead()) {
         Enable("SpB_D2m_BD_UserExit", false);
         return;
     }

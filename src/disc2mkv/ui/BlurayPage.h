@@ -11,12 +11,14 @@
 
 #include <QPointer>
 
+#include <QHash>
+#include <QList>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TBlurayCoverModel;
-class TFileIdentifyWorker;
 class TBlurayPlaylistTreeModel;
 class TTitleProfile;
 struct TBDNode;
@@ -170,7 +172,12 @@ private:
     TBD2mkvThread *NewWorker(TBDThreadTask task);
     void StartWorker(TBD2mkvThread *worker);
     void StopWorker();
-    void SetRunning(bool running);
+    void SetRunning(bool running) override;
+    // mkvmerge identifies p off the window's thread; then runs when it has, while the page still
+    // shows p and no run of the worker started meanwhile.
+    void identifyPlaylist(Tmpls_Data *p, std::function<void()> then);
+    // The playlists mkvmerge reads for the page, with what follows each read.
+    QHash<Tmpls_Data *, QList<std::function<void()>>> m_identifying;
     // A conversion run reads the playlist's tracks: nothing may change its track list.
     bool PlaylistInRun(const Tmpls_Data *playlist) const;
     // Audio conversions still running for the playlists a batch run would mux.
@@ -211,7 +218,6 @@ private:
     TBDStartSequence m_sequence;
     std::shared_ptr<TBD2mkv> m_disc; // shared with the workers that read it
     QPointer<TBD2mkvThread> m_thread;
-    QPointer<TFileIdentifyWorker> m_identify; // mkvmerge reading a subtitle file to add
     bool m_everStarted = false;
     TBDRunRequest m_run;
     struct TPrepared

@@ -2,7 +2,6 @@
 // subtitle tools with their workers, added subtitle files, play/open, cut and join, text
 // favourites and title profiles.
 #include "disc2mkv/ui/BlurayPage.h"
-#include "disc2mkv/DiscFileIdentify.h"
 
 #include "base/Texts.h"
 #include "disc2mkv/BlurayTrackEdits.h"
@@ -587,30 +586,11 @@ void TBD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     const QString file = SubtitleFileToLoad(fileIn, AskSubtitleFile, QString());
     if (file.isEmpty())
         return;
-    // mkvmerge reads the file on a thread of its own: a large file leaves the window answering,
-    // and Stop ends the read. The playlist stays as it is meanwhile (the tree is off).
-    auto *w = new TFileIdentifyWorker(file);
-    w->SetReceiver(this);
-    m_identify = w;
-    SetRunning(true);
-    m_tree->setEnabled(false);
-    Status(StatusColorIdle, OwnText(QStringLiteral("mkvmerge is reading \"%1\"...")).arg(file));
-    connect(w, &TWorkerThread::Ended, this, [this, w, p, empty] {
-        SetRunning(false);
-        m_tree->setEnabled(m_disc != nullptr);
-        // A Reset meanwhile took the playlist along.
-        TBDNode *node = m_disc ? m_model->PlaylistNode(p) : nullptr;
-        if (!node)
-            return;
-        if (!w->Identified()) {
-            if (w->Cancelled())
-                Status(w->TimedOut() ? StatusColorError : StatusColorWarning, w->FailureWords());
-            else
-                HandleMkvToolNixResult(w->ErrorType(), w->ErrorText(), w->File());
-            return;
-        }
-        SetStatusText(StatusColorIdle, QString());
-        std::unique_ptr<TTrack_Data> track = BDSubtitleFileTrack(w->File(), w->Identify(), Disc2mkvSettings());
+    IdentifySubtitleFile(
+        file, [this, p] { return m_disc && m_model->PlaylistNode(p); }, true,
+        [this, p, file, empty](const TIdentifyJSONContent &identify) {
+        TBDNode *node = m_model->PlaylistNode(p);
+        std::unique_ptr<TTrack_Data> track = BDSubtitleFileTrack(file, identify, Disc2mkvSettings());
         int at = p->Tracks.Count();
         if (empty) {
             track->TrackName = LangComponentText(864);
@@ -623,7 +603,6 @@ void TBD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
         if (empty)
             SetStatusText(StatusColorOK, LangDialogText(268), false);
     });
-    w->Begin();
 }
 
 void TBD2mkvEditor::LoadEmptySubtitle()

@@ -4,12 +4,14 @@
 #include "disc2mkv/BlurayPageRules.h"
 #include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DiscEditorHandOver.h"
+#include "disc2mkv/DiscFileIdentify.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "disc2mkv/ui/DiscTreeModel.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/EventHandlers.h"
+#include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/ControlServicesUi.h"
@@ -18,6 +20,7 @@
 #include "shell/ui/KeyDispatchUi.h"
 #include "shell/ui/WaitCursor.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -396,6 +399,45 @@ void TDiscPage::TakeTargetPath(const QString &path)
 }
 
 void TDiscPage::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
+
+void TDiscPage::IdentifySubtitleFile(const QString &file, std::function<bool()> stillThere, bool toolErrorBox,
+                                     std::function<void(const TIdentifyJSONContent &identify)> take)
+{
+    // The item stays as it is meanwhile: the tree is off.
+    SetRunning(true);
+    m_tree->setEnabled(false);
+    Status(StatusColorIdle, OwnText(QStringLiteral("mkvmerge is reading \"%1\"...")).arg(file));
+    auto ended = [this] {
+        SetRunning(false);
+        m_tree->setEnabled(HasDisc());
+    };
+    m_identify = IdentifyFileOffWindow(file, this, [this, ended, stillThere, toolErrorBox, take](const TFileIdentify &r) {
+        ended();
+        if (!stillThere())
+            return;
+        if (!r.Identified) {
+            if (r.Stopped || !toolErrorBox)
+                Status(r.Stopped && !r.TimedOut ? StatusColorWarning : StatusColorError, r.FailureWords());
+            else
+                HandleMkvToolNixResult(r.ErrorType, r.ErrorText, r.File);
+            return;
+        }
+        SetStatusText(StatusColorIdle, QString());
+        take(r.Identify);
+    });
+    if (m_identify)
+        return;
+    ended();
+    RefusedWhileToolRuns({file});
+}
+
+bool TDiscPage::StopSubtitleRead()
+{
+    if (!m_identify || m_identify->Done())
+        return false;
+    m_identify->Stop();
+    return true;
+}
 
 void TDiscPage::ShowTab(QWidget *page)
 {

@@ -10,6 +10,7 @@
 #include "shell/FileDialogs.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,8 @@ class QTreeView;
 class QWidget;
 class TComponentRegistry;
 class TMTX;
+class TToolRun;
+struct TIdentifyJSONContent;
 class TMkChapters;
 class TMkTags;
 class TPageControl;
@@ -101,6 +104,8 @@ protected:
 
     // ---- what the page does its own way ----------------------------------------------------
     virtual void Log(const QString &text, bool clear = false) = 0;
+    // A run (or a read) starts or ends: the page's controls follow.
+    virtual void SetRunning(bool running) = 0;
     virtual bool HasDisc() const = 0;
     virtual void Start() = 0;
     virtual void Reset() = 0;
@@ -213,12 +218,22 @@ protected:
     bool EditLanguageCombo(Qt::MouseButton button, const std::function<QString(const QString &)> &ask);
     // The tag chosen in the track language combo, now the one shown; empty when none is.
     QString TakeChosenLanguage();
+    // mkvmerge reads an external subtitle file off the window's thread (DiscFileIdentify.h): the
+    // page runs meanwhile (its Stop ends the read) with its tree off, and the status line says
+    // what is read. take gets the identification of a good read while stillThere (a Reset may
+    // have taken the item along); a read that did not end well is said, a failing mkvmerge in its
+    // box when toolErrorBox.
+    void IdentifySubtitleFile(const QString &file, std::function<bool()> stillThere, bool toolErrorBox,
+                              std::function<void(const TIdentifyJSONContent &identify)> take);
+    // Stop of the page during that read: true when there was one.
+    bool StopSubtitleRead();
     // The external subtitle file to load: `file` when given, else the one `ask` answers (set by
     // tests) or the window's dialog picks, opened in `folder`; empty when none was picked.
     static QString SubtitleFileToLoad(const QString &file, const std::function<QString()> &ask, const QString &folder);
 
     const TDiscPageNames &m_names;
     TComponentRegistry *m_registry = nullptr;
+    QPointer<TToolRun> m_identify; // mkvmerge reading a subtitle file to add
     bool m_busy = false;
     bool m_running = false;
     QString m_sourcePath;

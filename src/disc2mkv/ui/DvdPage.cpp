@@ -1,4 +1,5 @@
 #include "disc2mkv/ui/DvdPage.h"
+#include "sources/tools/ToolRun.h"
 
 #include "base/ShownTexts.h"
 #include "base/Texts.h"
@@ -6,7 +7,6 @@
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "shell/ui/WaitCursor.h"
 #include "disc2mkv/DiscShared.h"
-#include "disc2mkv/DiscFileIdentify.h"
 #include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "mktools/MkToolsInterface.h"
@@ -146,8 +146,7 @@ TDVD2mkvEditor::~TDVD2mkvEditor()
     StopWorker();
     if (m_editThread)
         m_editThread->CancelAndWait();
-    if (m_identify)
-        m_identify->CancelAndWait();
+    ToolRuns().StopRunsOf(this);
     m_model->Clear();
     m_dvd.reset();
 }
@@ -434,8 +433,7 @@ void TDVD2mkvEditor::Reset()
     for (TDVD2mkvThread *w : {m_thread.data(), m_editThread.data()})
         if (w)
             w->RequestCancel();
-    if (m_identify)
-        m_identify->RequestCancel();
+    StopSubtitleRead();
     m_demuxNode = nullptr;
     m_delayIfoNode = nullptr;
     m_delayVobIndex = 0;
@@ -1175,8 +1173,7 @@ void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &result)
 
 void TDVD2mkvEditor::CancelConversion()
 {
-    if (m_identify && m_identify->isRunning()) {
-        m_identify->RequestCancel();
+    if (StopSubtitleRead()) {
         Enable("SpB_D2m_DVD_UserExit", false);
         return;
     }
@@ -1202,30 +1199,13 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     const QString file = SubtitleFileToLoad(fileIn, AskSubtitleFile, m_targetPath);
     if (file.isEmpty())
         return;
-    // mkvmerge reads the file on a thread of its own: a large file leaves the window answering,
-    // and Stop ends the read. The item stays as it is meanwhile (the tree is off).
-    auto *w = new TFileIdentifyWorker(file);
-    w->SetReceiver(this);
-    m_identify = w;
-    SetRunning(true);
-    m_tree->setEnabled(false);
-    Status(StatusColorIdle, OwnText(QStringLiteral("mkvmerge is reading \"%1\"...")).arg(file));
-    connect(w, &TWorkerThread::Ended, this, [this, w, item, empty] {
-        SetRunning(false);
-        m_tree->setEnabled(m_dvd != nullptr);
-        // A Reset meanwhile took the item along.
-        if (!m_dvd || !m_model->Contains(item))
-            return;
-        if (!w->Identified()) {
-            Status(w->Cancelled() && !w->TimedOut() ? StatusColorWarning : StatusColorError, w->FailureWords());
-            return;
-        }
-        SetStatusText(StatusColorIdle, QString());
-        InsertSubtitleFile(item, w->File(), w->Identify(), empty);
-        if (empty)
-            SetStatusText(StatusColorOK, LangDialogText(268), false);
-    });
-    w->Begin();
+    IdentifySubtitleFile(
+        file, [this, item] { return m_dvd && m_model->Contains(item); }, false,
+        [this, item, file, empty](const TIdentifyJSONContent &identify) {
+            InsertSubtitleFile(item, file, identify, empty);
+            if (empty)
+                SetStatusText(StatusColorOK, LangDialogText(268), false);
+        });
 }
 
 void TDVD2mkvEditor::InsertSubtitleFile(TDvdNode *item, const QString &file, const TIdentifyJSONContent &identify,

@@ -15,7 +15,6 @@
 #include <vector>
 
 class TDvdTitleTreeModel;
-class TFileIdentifyWorker;
 struct TIdentifyJSONContent;
 struct TDvdNode;
 
@@ -127,7 +126,7 @@ private:
     TDVD2mkvThread *NewWorker();
     void StartWorker(TDVD2mkvThread *worker);
     void StopWorker();
-    void SetRunning(bool running);
+    void SetRunning(bool running) override;
     void WorkerEnded();
     // A demux that did not succeed: its end on the log and the status line.
     void DemuxFailedEnd(const TDVDRunResult &result);
@@ -153,7 +152,6 @@ private:
     QPointer<TDVD2mkvThread> m_thread;
     int m_workersOut = 0; // started workers whose end has not come yet
     QPointer<TDVD2mkvThread> m_editThread;
-    QPointer<TFileIdentifyWorker> m_identify; // mkvmerge reading a subtitle file to add
     struct TPendingInsert
     {
         const void *Node;

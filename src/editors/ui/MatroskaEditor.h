@@ -35,6 +35,8 @@ class TMatroskaTreeModel;
 class TMatroskaTreeView;
 class TFrm_mrv;
 class TMatroskaFieldsPanel;
+class TMTX;
+struct TToolRunEnd;
 
 // The window's parts the editor works on; tests make their own.
 struct TMatroskaEditorWidgets
@@ -183,10 +185,12 @@ public:
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
-    // over: the Matroska file as the question before the save saw it; mkvpropedit writes only into
-    // that very file.
-    bool SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
-                                  const TSaveOver &over = {});
+    // Asks what a save into a Matroska file asks, writes the hand-over and starts mkvpropedit off
+    // the window's thread (sources/tools/ToolRun.h); then gets whether it was written, after
+    // the result was said. Not called when nothing was started. over: the Matroska file as the
+    // question before the save saw it; mkvpropedit writes only into that very file.
+    void SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml, const TSaveOver &over,
+                                  std::function<void(bool saved)> then = {});
     // False when the file's chapters cannot be read and the user keeps them.
     bool MayReplaceChapters(const QString &matroskaFile);
     QString LastDir() const override;
@@ -273,6 +277,19 @@ private:
     // After the tab was written into its file: the record takes it as the tab's, and its tree
     // is its unchanged state.
     void savedTab(TMatroskaTab *tab);
+    // The same for a write of the tree as it was (its fingerprint then): what changed meanwhile
+    // stays unsaved.
+    void savedTab(TMatroskaTab *tab, const QString &writtenFingerprint);
+    // Writes chapters for mkvpropedit (kept at keptXml when given, else in a folder of the run)
+    // and starts it on file off the window's thread; then gets the runner, whether the file was
+    // written and how the run ended. false, with why (the runner's words, or a run that holds
+    // the file), when nothing was started.
+    // keptSeen: the kept file as it was asked about; over: the Matroska file so.
+    bool startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml, const TSaveOver &keptSeen,
+                            const TSaveOver &over, std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end)> then,
+                            QString &why);
+    struct TSaveAllPass;
+    void saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
     // another file that holds chapters is asked about when the overwrite warning is on.
     // The file as it was when asked about; none when the user keeps it.

@@ -20,6 +20,7 @@
 #include "sources/MatroskaHeld.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -186,6 +187,8 @@ void TMatroska::ReloadFile()
         SetStatusText(StatusColorWarning, LangDialogText(101), true);
         return;
     }
+    if (RefusedWhileToolRuns({path}))
+        return;
     // Chapters the file no longer gives whole never replace the tab's.
     const TMatroskaSaveKind kind = MatroskaSaveKind(path);
     if (kind == mskMatroska || kind == mskXml) {
@@ -199,21 +202,26 @@ void TMatroska::ReloadFile()
     // Whatever the route, a file that gives no chapters now (refused, no longer of a format the
     // program reads, or none left in it) leaves the tab as it was, changes and all: its editions
     // are kept aside, not copied (a copy gets new UIDs).
-    std::vector<std::unique_ptr<TEditionEntry>> before;
+    auto before = std::make_shared<std::vector<std::unique_ptr<TEditionEntry>>>();
     if (tab->HasNodes())
-        emptyTab(tab, &before);
+        emptyTab(tab, before.get());
+    // The load may wait for mkvextract: what follows runs when it has ended.
+    auto reloaded = [this, tab, before] {
+        if (indexOfTab(tab) < 0)
+            return;
+        if (!tab->HasNodes() && !before->empty()) {
+            for (std::unique_ptr<TEditionEntry> &edition : *before)
+                tab->Model->InsertEdition(tab->Chapters->Count(), std::move(edition));
+            RebuildChapterTree(tab, false);
+            return;
+        }
+        // The file as read again is the tab's unchanged state.
+        MarkTabSaved(tab);
+    };
     if (ILoadSystem *loader = Features().LoadSystem)
-        loader->ReloadFile(path, -1);
-    if (indexOfTab(tab) < 0)
-        return;
-    if (!tab->HasNodes() && !before.empty()) {
-        for (std::unique_ptr<TEditionEntry> &edition : before)
-            tab->Model->InsertEdition(tab->Chapters->Count(), std::move(edition));
-        RebuildChapterTree(tab, false);
-        return;
-    }
-    // The file as read again is the tab's unchanged state (the load ends before it returns).
-    MarkTabSaved(tab);
+        loader->ReloadFile(path, -1, reloaded);
+    else
+        reloaded();
 }
 
 void TMatroska::ShowTab(const TTabFile &hold)
@@ -306,9 +314,17 @@ void TMatroska::SaveChapters(bool keepXml)
     }
     case mskMatroska:
         if (MatroskaSettings.SaveInMatroskaFiles) {
-            if (const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
-                over && SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml, *over))
-                savedTab(tab);
+            if (RefusedWhileToolRuns({path}))
+                return;
+            const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
+            if (!over)
+                return;
+            // The tree as written; changes made while mkvpropedit runs stay unsaved.
+            SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml, *over,
+                                     [this, tab, saved = ChaptersFingerprint(*tab->Chapters)](bool ok) {
+                                         if (ok && indexOfTab(tab) >= 0)
+                                             savedTab(tab, saved);
+                                     });
         } else
             SaveChaptersAs(keepXml);
         break;
@@ -375,9 +391,17 @@ void TMatroska::SaveChaptersAs(bool keepXml)
         break;
     }
     case mskMatroska:
+        if (RefusedWhileToolRuns({file}))
+            return;
         if (const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file))
-            saved = SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml, *over);
-        break;
+            SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml, *over,
+                                     [this, tab, file, fingerprint = ChaptersFingerprint(*tab->Chapters)](bool ok) {
+                                         if (!ok || indexOfTab(tab) < 0)
+                                             return;
+                                         setTabFile(tab, file, true, true);
+                                         savedTab(tab, fingerprint);
+                                     });
+        return;
     case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
     }
     if (saved) {
@@ -386,53 +410,71 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     }
 }
 
-bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
-                                         const TSaveOver &over)
+void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
+                                         const TSaveOver &over, std::function<void(bool saved)> then)
 {
     if (!chapters)
-        return false;
+        return;
     if (!QFileInfo::exists(matroskaFile)) {
         SetStatusText(StatusColorError, LangDialogText(11), true);
-        return false;
+        return;
     }
     if (!MayReplaceChapters(matroskaFile))
-        return false;
+        return;
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
     const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
     if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile) {
         const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : MayOverwriteFile(keptXml);
         if (!replace)
-            return false;
+            return;
     }
-    TMTX runner;
-    const QString xml = runner.WriteHandOver(matroskaFile, QStringLiteral("chapters.xml"), keptXml,
-                                             [&](const QString &path, QString &error) {
-                                                 SaveChaptersXml(*chapters, error, path, kept && MatroskaSettings.useComments,
-                                                                 kept ? keptSeen : TSaveOver());
-                                             });
+    // The hand-over is written here, from the tree as it is now; mkvpropedit runs off the
+    // window's thread.
+    QString why;
+    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, keptSeen, over, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end) {
+        if (!ok) {
+            // The message says what became of the Matroska file; a temporary hand-over file,
+            // which nobody could find, goes with its folder (a kept one stays beside the file).
+            if (end.Stopped)
+                ShowStoppedToolRun(runner.ErrorText);
+            else if (runner.Declined)
+                SetStatusText(StatusColorWarning, runner.ErrorText, true);
+            else
+                HandleMkvToolNixResult(runner);
+        } else {
+            SetStatusText(StatusColorOK, LangDialogText(59), true);
+        }
+        if (then)
+            then(ok);
+    }, why);
+    // Mostly a full disk: the same box as a write that failed later says so, and that the
+    // Matroska file was not touched.
+    if (!started)
+        ExternalToolError(QStringLiteral("mkvpropedit"), why);
+}
+
+bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml,
+                                   const TSaveOver &keptSeen, const TSaveOver &over, TMTXThen then, QString &why)
+{
+    auto runner = std::make_shared<TMTX>();
+    const bool comments = !keptXml.isEmpty() && MatroskaSettings.useComments;
+    const QString xml = runner->WriteHandOver(file, QStringLiteral("chapters.xml"), keptXml,
+                                              [&](const QString &path, QString &error) {
+                                                  SaveChaptersXml(chapters, error, path, comments,
+                                                                  keptXml.isEmpty() ? TSaveOver() : keptSeen);
+                                              });
     if (xml.isEmpty()) {
-        // Mostly a full disk: the same box as a write that failed later says so, and that the
-        // Matroska file was not touched.
-        ExternalToolError(QStringLiteral("mkvpropedit"), runner.ErrorText);
+        why = runner->ErrorText;
         return false;
     }
-    runner.ConfirmUnguarded = AskWriteUnguarded;
-    runner.WriteOver = over;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = runner.SaveChapsTags(matroskaFile, xml, QString());
-    QGuiApplication::restoreOverrideCursor();
-    if (!ok) {
-        // The message says what became of the Matroska file; a temporary hand-over file,
-        // which nobody could find, goes with its folder (a kept one stays beside the file).
-        if (runner.Declined)
-            SetStatusText(StatusColorWarning, runner.ErrorText, true);
-        else
-            HandleMkvToolNixResult(runner);
-        return false;
-    }
-    SetStatusText(StatusColorOK, LangDialogText(59), true);
-    return true;
+    runner->ConfirmUnguarded = AskWriteUnguarded;
+    runner->WriteOver = over;
+    if (StartMTX(QStringLiteral("mkvpropedit"), file, this, runner,
+                 [file, xml](TMTX &mtx) { return mtx.SaveChapsTags(file, xml, QString()); }, std::move(then)))
+        return true;
+    why = ToolRuns().Refusal({file});
+    return false;
 }
 
 bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
@@ -450,37 +492,67 @@ bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
     return replace;
 }
 
+// Save all goes through the tabs in order; a write into a Matroska file runs off the window's
+// thread, and the pass goes on with the next tab when it has ended.
+struct TMatroska::TSaveAllPass
+{
+    bool Quiet = false;
+    // The tabs as they were when the pass began; one closed meanwhile is left out.
+    std::vector<TMatroskaTab *> Tabs;
+    size_t Next = 0;
+    QString Report;
+    bool Failed = false;
+    void Add(const QString &path, const QString &message)
+    {
+        Report += path + QLatin1String(LF) + message + QLatin1String(LF) + QLatin1String(LF);
+    }
+};
+
 void TMatroska::SaveAllChapters(bool quiet)
 {
     if (m_switching || m_tabs.empty())
         return;
     if (CommitPendingEdit && !CommitPendingEdit())
         return;
-    QString report;
-    auto add = [&report](const QString &path, const QString &message) {
-        report += path + QLatin1String(LF) + message + QLatin1String(LF) + QLatin1String(LF);
-    };
-    bool failed = false;
-    for (int i = 0; i < TabCount(); ++i) {
-        TMatroskaTab *tab = m_tabs[size_t(i)].get();
+    auto pass = std::make_shared<TSaveAllPass>();
+    pass->Quiet = quiet;
+    for (const auto &tab : m_tabs)
+        pass->Tabs.push_back(tab.get());
+    saveAllFrom(pass);
+}
+
+void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
+{
+    while (pass->Next < pass->Tabs.size()) {
+        TMatroskaTab *tab = pass->Tabs[pass->Next++];
+        const int i = indexOfTab(tab);
+        if (i < 0)
+            continue;
         const QString path = tab->FileName();
         if (!tab->HasNodes()) {
             // Only a tab the user emptied is worth a word; a new empty one is no loss.
             if (EditorTabChanged(i))
-                add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, nothingToSaveText());
+                pass->Add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, nothingToSaveText());
             continue;
         }
         if (!tab->HasFile) {
-            add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78));
+            pass->Add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78));
             continue;
         }
         const QString bad = UnwritableChapterValue(*tab->Chapters);
         if (!bad.isEmpty()) {
-            add(path, bad);
-            failed = true;
+            pass->Add(path, bad);
+            pass->Failed = true;
             continue;
         }
         const TMatroskaSaveKind kind = MatroskaSaveKind(path);
+        // A file a tool still works on (a save of it still running) is left to that run.
+        const QString busy = kind == mskNone ? QString() : ToolRuns().Refusal({path});
+        if (!busy.isEmpty()) {
+            pass->Add(path, busy);
+            pass->Failed = true;
+            continue;
+        }
         // A file another tab or program wrote since this tab read it is asked about; kept, the
         // report says so. What was asked about is what is replaced.
         TSaveOver over;
@@ -491,7 +563,7 @@ void TMatroska::SaveAllChapters(bool quiet)
                 over = *seen;
                 return false;
             }
-            add(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
+            pass->Add(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
             return true;
         };
         if (declined())
@@ -500,25 +572,25 @@ void TMatroska::SaveAllChapters(bool quiet)
             QString error;
             SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments, over);
             if (!error.isEmpty()) {
-                add(path, error);
-                failed = true;
+                pass->Add(path, error);
+                pass->Failed = true;
             } else {
                 savedTab(tab);
             }
             continue;
         }
         if (!SaveAllWritesMatroska(path)) {
-            add(path, LangDialogText(44));
+            pass->Add(path, LangDialogText(44));
             continue;
         }
         if (!QFileInfo::exists(path)) {
-            add(path, LangDialogText(11));
-            failed = true;
+            pass->Add(path, LangDialogText(11));
+            pass->Failed = true;
             continue;
         }
         if (!MayReplaceChapters(path)) {
-            add(path, notReadText());
-            failed = true;
+            pass->Add(path, notReadText());
+            pass->Failed = true;
             continue;
         }
         const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
@@ -528,36 +600,37 @@ void TMatroska::SaveAllChapters(bool quiet)
         // is left out and the report says why.
         if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
             !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile({keptXml}))) {
-            add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
+            pass->Add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
             continue;
         }
-        TMTX runner;
-        const QString xml = runner.WriteHandOver(path, QStringLiteral("chapters.xml"), keptXml,
-                                                 [&](const QString &p, QString &error) {
-                                                     SaveChaptersXml(*tab->Chapters, error, p, kept && MatroskaSettings.useComments,
-                                                                     kept ? keptSeen : TSaveOver());
-                                                 });
-        if (xml.isEmpty()) {
-            add(path, runner.ErrorText);
-            failed = true;
-            continue;
-        }
-        runner.ConfirmUnguarded = AskWriteUnguarded;
-        runner.WriteOver = over;
-        if (!runner.SaveChapsTags(path, xml, QString())) {
-            add(path, runner.ErrorText);
-            failed = true;
-        } else {
-            savedTab(tab);
-        }
+        QString why;
+        const bool started = startChaptersWrite(
+            *tab->Chapters, path, keptXml, keptSeen, over,
+            [this, pass, tab, path, fingerprint = ChaptersFingerprint(*tab->Chapters)](TMTX &runner, bool ok, const TToolRunEnd &end) {
+                if (!ok) {
+                    pass->Add(path, runner.ErrorText);
+                    pass->Failed = true;
+                } else if (indexOfTab(tab) >= 0) {
+                    savedTab(tab, fingerprint);
+                }
+                // A stop ends the pass: the tabs after it are not written.
+                if (end.Stopped)
+                    pass->Next = pass->Tabs.size();
+                saveAllFrom(pass);
+            },
+            why);
+        if (started)
+            return;
+        pass->Add(path, why);
+        pass->Failed = true;
     }
-    if (quiet) {
-        if (failed)
-            ShowErrorMessage(report);
+    if (pass->Quiet) {
+        if (pass->Failed)
+            ShowErrorMessage(pass->Report);
         return;
     }
-    if (!report.isEmpty())
-        ShowErrorMessage(report);
+    if (!pass->Report.isEmpty())
+        ShowErrorMessage(pass->Report);
     else
         SetStatusText(StatusColorOK, LangDialogText(264), true);
 }

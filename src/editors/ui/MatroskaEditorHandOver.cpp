@@ -5,6 +5,7 @@
 #include "editors/MatroskaEditorSettings.h"
 #include "editors/MatroskaSaveRules.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/ToolRunRow.h"
 
 #include <QFileInfo>
 
@@ -55,7 +56,8 @@ bool TMatroska::SaveEditorTab(int index)
     // The save commands work on the current tab.
     if (at != m_index && m_w.Pages)
         m_w.Pages->setCurrentIndex(m_w.Pages->indexOf(tab->TabSheet));
-    SaveChapters(false);
+    // The question's road goes on with the result: a write into a Matroska file is waited for.
+    WaitForToolRun(StartedBy(this, [this] { SaveChapters(false); }), m_w.Pages ? m_w.Pages->window() : nullptr);
     return !EditorTabChanged(at);
 }
 
@@ -69,9 +71,11 @@ void TMatroska::MarkTabSaved(TMatroskaTab *tab)
     tab->Hold.Read(tab->FileName());
 }
 
-void TMatroska::savedTab(TMatroskaTab *tab)
+void TMatroska::savedTab(TMatroskaTab *tab) { savedTab(tab, ChaptersFingerprint(*tab->Chapters)); }
+
+void TMatroska::savedTab(TMatroskaTab *tab, const QString &writtenFingerprint)
 {
-    tab->SavedFingerprint = ChaptersFingerprint(*tab->Chapters);
+    tab->SavedFingerprint = writtenFingerprint;
     tab->MarkedChanged = false;
     tab->Hold.Wrote(tab->FileName());
 }

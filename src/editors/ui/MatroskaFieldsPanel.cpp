@@ -30,6 +30,7 @@
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 #include "shell/ui/Icons.h"
 
 #include <QAbstractItemView>
@@ -919,9 +920,25 @@ void TMatroskaFieldsPanel::LoadEditionDurationFromFile(const QString &file)
         return;
     TLoadSystem own;
     TLoadSystem &loader = ::LoadSystem ? *::LoadSystem : own;
-    const TFileData data = loader.GetPlayTime(file);
+    // mkvmerge reads the file off the window's thread; the time goes to the edition that was
+    // focused, while it still is.
+    loader.GetPlayTimeThen(file, this, [this, tool = !loader.UseMatroskaParser, edition = focusedEdition()](const TFileData &data) {
+        if (focusedEdition() != edition) {
+            SetStatusText(StatusColorWarning, mkvpanels::notAppliedText(), true);
+            return;
+        }
+        editionDurationRead(data, tool);
+    });
+}
+
+void TMatroskaFieldsPanel::editionDurationRead(const TFileData &data, bool tool)
+{
     const QString text = NsToTimeText(data.PlayTime, tfHHMMSSNS);
-    if (!loader.UseMatroskaParser) {
+    if (data.ResultCode == PlayTimeStopped) {
+        ShowStoppedToolRun(data.ErrorText);
+        return;
+    }
+    if (tool) {
         if (data.ResultCode == PlayTimeNeedsProgram) {
             ShowSettingsPage(9);
             return;
@@ -961,32 +978,41 @@ void TMatroskaFieldsPanel::LoadSegmentUIDFromFile(const QString &file)
     SetStatusText(StatusColorDefault, QString(), false);
     if (!TLoadSystem::CheckFileExt(TLoadSystem::LowerExtension(file), fecMatroska))
         return;
-    QString uid;
-    qint64 duration = 0;
-    int exitCode = 0;
-    QString output;
-    std::unique_ptr<TMatroska_Parser> parser;
     if (!mkvpanels::useMatroskaParser()) {
-        TMTX runner;
-        if (!runner.IdentifySegmentUID(file)) {
-            HandleMkvToolNixResult(runner);
+        // mkvmerge reads the file off the window's thread; the UID goes to the chapter that was
+        // focused, while it still is.
+        if (RefusedWhileToolRuns({file}))
             return;
-        }
-        uid = runner.Identify.Container.SegmentUID;
-        duration = runner.Identify.Duration;
-        exitCode = runner.ExitCode();
-        output = runner.Output;
-    } else {
-        TMkParserTasks tasks;
-        tasks.Include(mptChaps);
-        tasks.Include(mptDuration);
-        tasks.Include(mptSegUID);
-        parser = std::make_unique<TMatroska_Parser>(file, tasks);
-        if (!parser->SegmentFound)
-            return;
-        uid = parser->SegmentUID;
-        duration = qMax<qint64>(0, parser->Duration);
+        const TToolRun *started = StartMTX(
+            QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
+            [file](TMTX &runner) { return runner.IdentifySegmentUID(file); },
+            [this, file, atom = focusedAtom()](TMTX &runner, bool ok, const TToolRunEnd &end) {
+                if (!ToolRunWentWell(runner, ok, end))
+                    return;
+                if (!tab() || focusedAtom() != atom) {
+                    SetStatusText(StatusColorWarning, mkvpanels::notAppliedText(), true);
+                    return;
+                }
+                segmentUIDRead(file, runner.Identify.Container.SegmentUID, runner.Identify.Duration, nullptr,
+                               runner.ExitCode(), runner.Output);
+            });
+        if (!started)
+            RefusedWhileToolRuns({file});
+        return;
     }
+    TMkParserTasks tasks;
+    tasks.Include(mptChaps);
+    tasks.Include(mptDuration);
+    tasks.Include(mptSegUID);
+    TMatroska_Parser parser(file, tasks);
+    if (!parser.SegmentFound)
+        return;
+    segmentUIDRead(file, parser.SegmentUID, qMax<qint64>(0, parser.Duration), &parser, 0, QString());
+}
+
+void TMatroskaFieldsPanel::segmentUIDRead(const QString &file, const QString &uid, qint64 duration, TMatroska_Parser *parser,
+                                          int exitCode, const QString &output)
+{
     if (uid.isEmpty()) {
         SetStatusText(StatusColorError, LangDialogText(67), true);
         return;
@@ -999,7 +1025,7 @@ void TMatroskaFieldsPanel::LoadSegmentUIDFromFile(const QString &file)
     if (mode == mvoChapter) {
         if (IFrm_DFF *side = Features().Frm_DFF) {
             side->SegmentLink().SegmentUID = uid;
-            side->ShowSegmentLinking(file, false, duration, parser.get());
+            side->ShowSegmentLinking(file, false, duration, parser);
             const TSegmentLinkHandOver &link = side->SegmentLink();
             if (!link.Start.isEmpty()) {
                 End->setText(link.End);

@@ -28,6 +28,8 @@ class TMatroskaTab;
 class TChapterAtom;
 class TEditionEntry;
 class TComponentRegistry;
+class TMatroska_Parser;
+struct TFileData;
 struct TMatroskaEditorWidgets;
 
 // The edits whose text is checked while typed and again when left.
@@ -105,6 +107,11 @@ public:
 
 
 private:
+    // What a read of the file gave, into the focused edition or chapter (mkvmerge's exit code 1:
+    // with its warnings in output).
+    void editionDurationRead(const TFileData &data, bool tool);
+    void segmentUIDRead(const QString &file, const QString &uid, qint64 duration, TMatroska_Parser *parser, int exitCode,
+                        const QString &output);
     void build();
     void buildNamesHeaderMenu(QMenu *menu);
     void setState(TMatroskaField field, TFieldState state);

@@ -21,6 +21,7 @@
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 #include "shell/ui/Icons.h"
 
 #include <QBoxLayout>
@@ -550,40 +551,55 @@ void TMatroskaListsPanel::LoadTrackUIDsFromFile(const QString &file)
     TChapterAtom *a = TracksModel->Atom();
     if (!a || !TLoadSystem::CheckFileExt(TLoadSystem::LowerExtension(file), fecMatroska))
         return;
-    struct Found { QString uid; int kind; QString codec; };
-    QList<Found> found;
-    int exitCode = 0;
-    QString output;
     if (!mkvpanels::useMatroskaParser()) {
-        TMTX runner;
-        if (!runner.IdentifyTrackUIDs(file)) {
-            HandleMkvToolNixResult(runner);
+        // mkvmerge reads the file off the window's thread; the tracks go to the chapter that
+        // was focused, while it still is.
+        if (RefusedWhileToolRuns({file}))
             return;
-        }
-        exitCode = runner.ExitCode();
-        output = runner.Output;
-        for (const TIdentifyTrack &t : runner.Identify.Tracks)
-            found.append({t.UID, TrackKindOfTypeName(t.TrackType), t.Codec});
-        if (exitCode == 1 && found.isEmpty()) {
-            ShowErrorMessage(output);
-            return;
-        }
-        if (exitCode > 1)
-            return;
-    } else {
-        TMkParserTasks tasks;
-        tasks.Include(mptTracks);
-        TMatroska_Parser parser(file, tasks);
-        for (int i = 0; i < parser.TrackCount(); ++i) {
-            const TTrackEntry *t = parser.Track(i);
-            const int kind = t ? TrackKindOfMatroskaType(t->TrackType) : -1;
-            if (kind >= 0)
-                found.append({QString::number(t->TrackUID), kind, t->CodecID});
-        }
-        if (found.isEmpty())
-            return;
+        const TToolRun *started = StartMTX(
+            QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
+            [file](TMTX &runner) { return runner.IdentifyTrackUIDs(file); },
+            [this, a](TMTX &runner, bool ok, const TToolRunEnd &end) {
+                if (!ToolRunWentWell(runner, ok, end))
+                    return;
+                QList<TFoundTrack> found;
+                for (const TIdentifyTrack &t : runner.Identify.Tracks)
+                    found.append({t.UID, TrackKindOfTypeName(t.TrackType), t.Codec});
+                const int exitCode = runner.ExitCode();
+                if (exitCode == 1 && found.isEmpty()) {
+                    ShowErrorMessage(runner.Output);
+                    return;
+                }
+                if (exitCode > 1)
+                    return;
+                if (TracksModel->Atom() != a) {
+                    SetStatusText(StatusColorWarning, mkvpanels::notAppliedText(), true);
+                    return;
+                }
+                addFoundTracks(a, found, exitCode, runner.Output);
+            });
+        if (!started)
+            RefusedWhileToolRuns({file});
+        return;
     }
-    for (const Found &f : found) {
+    QList<TFoundTrack> found;
+    TMkParserTasks tasks;
+    tasks.Include(mptTracks);
+    TMatroska_Parser parser(file, tasks);
+    for (int i = 0; i < parser.TrackCount(); ++i) {
+        const TTrackEntry *t = parser.Track(i);
+        const int kind = t ? TrackKindOfMatroskaType(t->TrackType) : -1;
+        if (kind >= 0)
+            found.append({QString::number(t->TrackUID), kind, t->CodecID});
+    }
+    if (found.isEmpty())
+        return;
+    addFoundTracks(a, found, 0, QString());
+}
+
+void TMatroskaListsPanel::addFoundTracks(TChapterAtom *a, const QList<TFoundTrack> &found, int exitCode, const QString &output)
+{
+    for (const TFoundTrack &f : found) {
         TChapterTrackNumber *t = a->AddTrack(f.uid);
         t->TrackKind = quint8(f.kind);
         t->Comment = f.codec;

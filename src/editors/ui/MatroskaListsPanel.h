@@ -97,6 +97,14 @@ public:
     void ToggleProcessColumn();
 
 private:
+    struct TFoundTrack
+    {
+        QString uid;
+        int kind;
+        QString codec;
+    };
+    // The tracks read from a file into the chapter's list (exitCode 1: with mkvmerge's warnings).
+    void addFoundTracks(TChapterAtom *a, const QList<TFoundTrack> &found, int exitCode, const QString &output);
     void infoChanged();
     void setMode(int mode);
     void setBoxImages(int mode);

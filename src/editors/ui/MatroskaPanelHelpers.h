@@ -27,4 +27,11 @@ inline QToolButton *button(const QString &icon, int helpId) { return button(icon
 // Whether Matroska files are read by the program's own reader rather than by MKVToolNix.
 inline bool useMatroskaParser() { return ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true; }
 
+// A file read off the window's thread for the chapter or edition that was selected then: another
+// one is selected now, and what was read is not put into it.
+inline QString notAppliedText()
+{
+    return OwnText(QStringLiteral("Not applied: another chapter or edition was selected while the file was read."));
+}
+
 } // namespace mkvpanels

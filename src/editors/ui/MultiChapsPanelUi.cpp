@@ -12,6 +12,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
@@ -434,19 +435,22 @@ IMultiChaps *MakeMultiChaps(TFrm_mrv *window)
         view = new TMultiChapsPanelUi(BuildMultiChapsPage(b, ce.TaS_ChapSet_MultiChaps), ce, window);
     }
     auto *tool = new TMultiChaps(view, target);
-    tool->ReadPlayTime = [](const QString &file, qint64 &duration, QString &error) {
+    tool->ReadPlayTime = [](const QString &file, TMultiChaps::TPlayTimeAnswer then) {
         const QString extension = QLatin1Char('.') + QFileInfo(file).suffix().toLower();
         if (!LoadSystem || !TLoadSystem::CheckFileExt(extension, fecPlayTime))
-            return -1;
-        const TFileData data = LoadSystem->GetPlayTime(file);
-        duration = data.PlayTime;
-        error = data.ErrorText;
-        if (data.ResultCode == PlayTimeNeedsProgram) {
-            if (ISettings *s = Features().Settings)
-                s->OpenSettingsPage(9); // the external tools
-            return -1;
-        }
-        return int(data.ResultCode);
+            return;
+        LoadSystem->GetPlayTimeThen(file, nullptr, [then](const TFileData &data) {
+            if (data.ResultCode == PlayTimeStopped) {
+                ShowStoppedToolRun(data.ErrorText);
+                return;
+            }
+            if (data.ResultCode == PlayTimeNeedsProgram) {
+                if (ISettings *s = Features().Settings)
+                    s->OpenSettingsPage(9); // the external tools
+                return;
+            }
+            then(int(data.ResultCode), data.PlayTime, data.ErrorText);
+        });
     };
     RegisterMultiChapsSettings(SettingsRegistry(), *tool);
     if (view)

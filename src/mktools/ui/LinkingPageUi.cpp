@@ -13,14 +13,15 @@
 #include "shell/KeyDispatch.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyDispatchUi.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/WaitCursor.h"
 #include "sources/LoadSystem.h"
+#include "sources/tools/ToolRun.h"
 #include "shell/ui/Icons.h"
 
 #include <QApplication>
@@ -151,7 +152,8 @@ TMT_Menu::TMT_Menu(TPanel *menu, TComponentRegistry &registry, TImageList *image
 
 TMT_Menu::~TMT_Menu()
 {
-    // The reader works in the job: stop it and wait before the job goes.
+    // The reader and a linking work in the job: stop them and wait before the job goes.
+    ToolRuns().StopRunsOf(this);
     if (m_reader)
         m_reader->CancelAndWait();
     m_reader = nullptr;
@@ -164,6 +166,7 @@ TMT_Menu::~TMT_Menu()
 
 void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
 {
+    m_panel = menu;
     auto find = [&r](const char *name) { return qobject_cast<QToolButton *>(r.TryFind(QString::fromLatin1(name))); };
     StartButton = find("SpB_MT_MenuStart");
     ResetButton = find("SpB_MT_MenuReset");
@@ -777,6 +780,12 @@ void TMT_Menu::ReadFinished(const TMenuThread *reader)
 
 void TMT_Menu::Reset(bool stopRead)
 {
+    // A linking still running works in the job: it is stopped and waited for first.
+    if (!ToolRuns().RunsOf(this).isEmpty()) {
+        ToolRuns().StopRunsOf(this);
+        if (m_panel)
+            m_panel->setEnabled(true);
+    }
     if (m_reader) {
         // Cancel, then wait: the reader may be inside a file and reads the job until it ends.
         if (stopRead)
@@ -818,17 +827,65 @@ void TMT_Menu::CreateOrPlayMainFile(bool play, bool report)
     const int index = FocusedSourceIndex();
     if (m_job->MainFile || index < 0 || m_busy)
         return;
-    bool ok = false;
+    runLinking(QStringLiteral("mkvmerge"), [index](TMatroskaLinking &job) { return job.CreateMainPlayFile(index); },
+               [this, report](bool ok) {
+                   if (!ok)
+                       ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
+                   else if (report)
+                       ShowMatroskaLinkingError(LangDialogText(220), false);
+               });
+}
+
+void TMT_Menu::runLinking(const QString &tool, std::function<bool(TMatroskaLinking &job)> op, std::function<void(bool ok)> then)
+{
+    TMatroskaLinking *job = m_job.get();
+    QStringList files;
+    for (const TMKFileData *file : job->Files)
+        files << file->Path;
+    if (job->MainFile)
+        files << job->MainFile->Path;
+    if (RefusedWhileToolRuns(files))
+        return;
+    // The job is the run's until it ends: the page takes no input meanwhile (Stop is the status
+    // bar's, and Escape).
     m_busy = true;
-    {
-        TWaitCursor busy;
-        ok = m_job->CreateMainPlayFile(index);
-    }
+    if (m_panel)
+        m_panel->setEnabled(false);
+    auto ok = std::make_shared<bool>(false);
+    const TToolRun *started = ToolRuns().Start(
+        tool, files, this,
+        [job, op = std::move(op), ok](TToolRunControl &run) {
+            // Its questions (replace files, write without a way back) are asked in the window.
+            const TConfirmUnguarded unguarded = job->ConfirmUnguarded;
+            const std::function<bool(const QStringList &)> replace = job->ConfirmReplace;
+            job->ConfirmUnguarded = run.OnWindow(unguarded);
+            if (replace)
+                job->ConfirmReplace = [&run, replace](const QStringList &names) {
+                    return run.Ask([replace, names] { return replace(names); });
+                };
+            job->CancelToken = const_cast<std::atomic<bool> *>(run.CancelToken());
+            *ok = op(*job);
+            job->CancelToken = nullptr;
+            job->ConfirmUnguarded = unguarded;
+            job->ConfirmReplace = replace;
+        },
+        [this, ok, then = std::move(then)](const TToolRunEnd &end) {
+            m_busy = false;
+            if (m_panel)
+                m_panel->setEnabled(true);
+            if (end.Stopped && !*ok) {
+                ShowStoppedToolRun(m_job ? m_job->ErrorText : QString());
+                return;
+            }
+            if (m_job)
+                then(*ok);
+        });
+    if (started)
+        return;
     m_busy = false;
-    if (!ok)
-        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
-    else if (report)
-        ShowMatroskaLinkingError(LangDialogText(220), false);
+    if (m_panel)
+        m_panel->setEnabled(true);
+    RefusedWhileToolRuns(files);
 }
 
 // ---- hard and simple linking ---------------------------------------------------------------------------
@@ -844,28 +901,16 @@ void TMT_Menu::SetupHardLinking()
 {
     if (!m_job || m_reader || m_job->Task != mltHard || m_busy)
         return;
-    bool ok = false;
-    m_busy = true;
-    {
-        TWaitCursor busy;
-        ok = m_job->HardLinking(false);
-    }
-    m_busy = false;
-    ShowMatroskaLinkingError(ok ? LangDialogText(214) : m_job->ErrorText, !ok);
+    runLinking(QStringLiteral("mkvpropedit"), [](TMatroskaLinking &job) { return job.HardLinking(false); },
+               [this](bool ok) { ShowMatroskaLinkingError(ok ? LangDialogText(214) : m_job->ErrorText, !ok); });
 }
 
 void TMT_Menu::DeleteHardLinking()
 {
     if (!m_job || m_reader || m_job->Task != mltHard || m_busy)
         return;
-    bool ok = false;
-    m_busy = true;
-    {
-        TWaitCursor busy;
-        ok = m_job->HardLinking(true);
-    }
-    m_busy = false;
-    ShowMatroskaLinkingError(ok ? LangDialogText(215) : m_job->ErrorText, !ok);
+    runLinking(QStringLiteral("mkvpropedit"), [](TMatroskaLinking &job) { return job.HardLinking(true); },
+               [this](bool ok) { ShowMatroskaLinkingError(ok ? LangDialogText(215) : m_job->ErrorText, !ok); });
 }
 
 void TMT_Menu::SetSimpleChapOption(int item)
@@ -879,18 +924,19 @@ void TMT_Menu::CreateSimpleMediumLinking()
 {
     if (!m_job || m_reader || m_job->Task != mltMediumSimple || m_busy)
         return;
-    bool ok = false;
-    m_busy = true;
-    {
-        TWaitCursor busy;
-        ok = m_job->CreateSimpleMediumLinking() && m_job->SaveMainFile();
-    }
-    m_busy = false;
+    // The main play file is made first (mkvmerge) when there is none yet.
+    runLinking(m_job->MainFile ? QStringLiteral("mkvpropedit") : QStringLiteral("mkvmerge"),
+               [](TMatroskaLinking &job) { return job.CreateSimpleMediumLinking() && job.SaveMainFile(); },
+               [this](bool ok) { linkingSaved(ok, 222); });
+}
+
+void TMT_Menu::linkingSaved(bool ok, int doneText)
+{
     if (!ok) {
         ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
         return;
     }
-    ShowMatroskaLinkingError(LangDialogText(222), false);
+    ShowMatroskaLinkingError(LangDialogText(doneText), false);
     loadResultIntoEditors();
 }
 
@@ -1112,19 +1158,9 @@ void TMT_Menu::SaveMenu()
 {
     if (!m_job || m_reader || m_job->Task != mltMediumMenu || m_busy)
         return;
-    bool ok = false;
-    m_busy = true;
-    {
-        TWaitCursor busy;
-        ok = m_job->CreateMenuMediumLinking() && m_job->SaveMainFile();
-    }
-    m_busy = false;
-    if (!ok) {
-        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
-        return;
-    }
-    ShowMatroskaLinkingError(LangDialogText(224), false);
-    loadResultIntoEditors();
+    runLinking(m_job->MainFile ? QStringLiteral("mkvpropedit") : QStringLiteral("mkvmerge"),
+               [](TMatroskaLinking &job) { return job.CreateMenuMediumLinking() && job.SaveMainFile(); },
+               [this](bool ok) { linkingSaved(ok, 224); });
 }
 
 void TMT_Menu::FillMenuTree()

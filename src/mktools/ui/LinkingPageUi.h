@@ -177,6 +177,11 @@ private:
     void addFileToEdition(int edition, int fileIndex);
     void refreshMenu();
     void setGreyed(QWidget *w, bool grey);
+    // Runs op on the job off the window's thread (its tools: mkvmerge, mkvpropedit); then gets
+    // its answer here, unless Stop ended it (said on the status line).
+    void runLinking(const QString &tool, std::function<bool(TMatroskaLinking &job)> op, std::function<void(bool ok)> then);
+    // After a linking that saved the main play file: said, and the result into the editors.
+    void linkingSaved(bool ok, int doneText);
 
     std::unique_ptr<TMatroskaLinking> m_job;
     // The files beside main play files that this page's saves wrote, for each of its jobs.
@@ -185,6 +190,8 @@ private:
     TJobListModel<TMatroskaLinking> *m_source = nullptr;
     TMenuEditionsModel *m_menu = nullptr;
     TImageList *m_images = nullptr;
+    // The page's panel: off while a linking runs.
+    QPointer<QWidget> m_panel;
     bool m_updating = false;
     bool m_closing = false;
     bool m_busy = false;

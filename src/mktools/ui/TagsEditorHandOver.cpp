@@ -6,6 +6,7 @@
 #include "mktools/TagsFileOps.h"
 #include "model/MatroskaTagsXml.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/ToolRunRow.h"
 
 QString TMT_Tags::EditorTabCaption(int index) const
 {
@@ -34,20 +35,18 @@ TMkTags *TMT_Tags::TagsTabTags(int index)
     return tab ? tab->Tags.get() : nullptr;
 }
 
-namespace {
-QString tagsXml(TMkTags *tags)
+QString TagsTabXml(TMkTags *tags)
 {
     QString text;
     if (!tags || tags->Count() == 0 || !SaveTagsXmlText(tags, text))
         return {};
     return text;
 }
-} // namespace
 
 bool TMT_Tags::EditorTabChanged(int index) const
 {
     const TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
-    return tab && (tab->MarkedChanged || tagsXml(tab->Tags.get()) != tab->SavedXml);
+    return tab && (tab->MarkedChanged || TagsTabXml(tab->Tags.get()) != tab->SavedXml);
 }
 
 void TMT_Tags::MarkEditorTabChanged(int index)
@@ -70,7 +69,8 @@ bool TMT_Tags::SaveEditorTab(int index)
     // The save commands work on the current tab.
     if (at != m_current && m_pages)
         m_pages->setCurrentIndex(m_pages->indexOf(tab->Sheet));
-    SaveFile(false);
+    // The question's road goes on with the result: a write into a Matroska file is waited for.
+    WaitForToolRun(StartedBy(this, [this] { SaveFile(false); }), m_pages ? m_pages->window() : nullptr);
     return !EditorTabChanged(at);
 }
 
@@ -78,15 +78,17 @@ void TMT_Tags::MarkTabSaved(TMT_TagsTab *tab)
 {
     if (!tab)
         return;
-    tab->SavedXml = tagsXml(tab->Tags.get());
+    tab->SavedXml = TagsTabXml(tab->Tags.get());
     tab->MarkedChanged = false;
     // The tab holds what its file holds now: the stamp a later save compares with.
     tab->Hold.Read(tab->FileName());
 }
 
-void TMT_Tags::savedTab(TMT_TagsTab *tab)
+void TMT_Tags::savedTab(TMT_TagsTab *tab) { savedTab(tab, TagsTabXml(tab->Tags.get())); }
+
+void TMT_Tags::savedTab(TMT_TagsTab *tab, const QString &writtenXml)
 {
-    tab->SavedXml = tagsXml(tab->Tags.get());
+    tab->SavedXml = writtenXml;
     tab->MarkedChanged = false;
     tab->Hold.Wrote(tab->FileName());
 }

@@ -25,6 +25,7 @@
 #include "shell/ui/MainWindow.h"
 #include "sources/MatroskaHeld.h"
 #include "sources/MatroskaReader.h"
+#include "sources/tools/ToolRun.h"
 #include "shell/ui/EventHooks.h"
 
 #include <QActionGroup>
@@ -1036,21 +1037,26 @@ void TMT_Tags::ReloadTagsTab()
     }
     if (m_clipboard.Source() == tab->Tags.get())
         m_clipboard.Clear();
+    if (RefusedWhileToolRuns({tab->FileName()}))
+        return;
     // A file that gives nothing now (refused, or without tags) leaves the tab as it was.
-    const std::unique_ptr<TMkTags> before = tab->Tags->Clone();
+    std::shared_ptr<TMkTags> before = tab->Tags->Clone();
     changeTree(tab, [tab] { tab->Tags->Clear(); });
-    if (ILoadSystem *loader = Features().LoadSystem)
-        loader->ReloadTagsFile(tab->FileName());
-    for (const auto &t : m_tabs) {
-        if (t.get() != tab)
-            continue;
+    // The load may wait for mkvextract: what follows runs when it has ended.
+    auto reloaded = [this, tab, before] {
+        if (!tabAlive(tab))
+            return;
         if (tab->Tags->Count() == 0 && before->Count() > 0) {
             changeTree(tab, [&] { before->CloneInto(tab->Tags.get()); });
             FillTagsTree(tab, false);
         } else {
             MarkTabSaved(tab); // the file as read again is the tab's unchanged state
         }
-    }
+    };
+    if (ILoadSystem *loader = Features().LoadSystem)
+        loader->ReloadTagsFile(tab->FileName(), reloaded);
+    else
+        reloaded();
 }
 
 void TMT_Tags::PlayTabFile()
@@ -1071,27 +1077,58 @@ void TMT_Tags::FocusTree()
         tab->Tree->setFocus();
 }
 
-bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics,
-                                    const TSaveOver &over)
+bool TMT_Tags::tabAlive(const TMT_TagsTab *tab) const
+{
+    return std::any_of(m_tabs.begin(), m_tabs.end(), [tab](const auto &t) { return t.get() == tab; });
+}
+
+void TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics,
+                                    const TSaveOver &over, std::function<void()> saved)
 {
     const bool keep = keepXml || TagsSettings.SaveToMKV_KeepXML;
     const bool stats = keepsStatistics(tab, keepStatistics);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tab->Tags.get(), file, keep, stats, AskWriteUnguarded, over);
-    QApplication::restoreOverrideCursor();
-    switch (r.Outcome) {
-    case TTagsIntoMatroska::FileMissing: fail(11); return false;
-    // The hand-over XML was not written: the same box as a write that failed later.
-    case TTagsIntoMatroska::XmlError: ExternalToolError(QStringLiteral("mkvpropedit"), r.ErrorText); return false;
-    case TTagsIntoMatroska::ToolError:
-        // The text says what became of the user's file.
-        HandleMkvToolNixResult(r.ToolErrorType, r.ErrorText, file);
-        return false;
-    case TTagsIntoMatroska::Declined: SetStatusText(StatusColorWarning, r.ErrorText, true); return false;
-    case TTagsIntoMatroska::Written: break;
+    // The hand-over is written here, from the tree as it is now; mkvpropedit runs off the
+    // window's thread.
+    auto runner = std::make_shared<TMTX>();
+    runner->ConfirmUnguarded = AskWriteUnguarded;
+    runner->WriteOver = over;
+    QString handOver;
+    auto r = std::make_shared<TTagsIntoMatroska>(WriteTagsHandOver(tab->Tags.get(), file, keep, stats, *runner, handOver));
+    auto said = [this, file](const TTagsIntoMatroska &r) {
+        switch (r.Outcome) {
+        case TTagsIntoMatroska::FileMissing: fail(11); return false;
+        // The hand-over XML was not written: the same box as a write that failed later.
+        case TTagsIntoMatroska::XmlError: ExternalToolError(QStringLiteral("mkvpropedit"), r.ErrorText); return false;
+        case TTagsIntoMatroska::ToolError:
+            // The text says what became of the user's file.
+            HandleMkvToolNixResult(r.ToolErrorType, r.ErrorText, file);
+            return false;
+        case TTagsIntoMatroska::Declined: SetStatusText(StatusColorWarning, r.ErrorText, true); return false;
+        case TTagsIntoMatroska::Written: break;
+        }
+        ok(89, true);
+        return true;
+    };
+    if (handOver.isEmpty()) {
+        said(*r);
+        return;
     }
-    ok(89, true);
-    return true;
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvpropedit"), file, this, runner,
+        [r, file, handOver](TMTX &mtx) {
+            RunTagsHandOver(mtx, file, handOver, *r);
+            return r->Outcome == TTagsIntoMatroska::Written;
+        },
+        [r, said, saved = std::move(saved)](TMTX &, bool, const TToolRunEnd &end) {
+            if (end.Stopped && r->Outcome != TTagsIntoMatroska::Written) {
+                ShowStoppedToolRun(r->ErrorText);
+                return;
+            }
+            if (said(*r) && saved)
+                saved();
+        });
+    if (!started)
+        RefusedWhileToolRuns({file});
 }
 
 bool TMT_Tags::keepsStatistics(const TMT_TagsTab *tab, bool keepStatistics) const
@@ -1169,13 +1206,18 @@ void TMT_Tags::SaveFileAs(bool keepXml)
         savedTab(tab);
         return;
     }
-    if (!IsMatroskaTagsTarget(file))
+    if (!IsMatroskaTagsTarget(file) || RefusedWhileToolRuns({file}))
         return;
-    if (const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file, true);
-        over && SaveTagsIntoMatroska(tab, file, keepXml, true, *over)) {
+    const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file, true);
+    if (!over)
+        return;
+    // The tags as written; changes made while mkvpropedit runs stay unsaved.
+    SaveTagsIntoMatroska(tab, file, keepXml, true, *over, [this, tab, file, written = TagsTabXml(tab->Tags.get())] {
+        if (!tabAlive(tab))
+            return;
         bindToFile(tab, file, true, tiSaved);
-        savedTab(tab);
-    }
+        savedTab(tab, written);
+    });
 }
 
 void TMT_Tags::SaveFile(bool keepXml)
@@ -1204,9 +1246,15 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     if (IsMatroskaTagsTarget(file)) {
         if (TabNaming().SaveInMatroskaFiles) {
-            if (const std::optional<TSaveOver> over = tab->Hold.MayWrite(file);
-                over && SaveTagsIntoMatroska(tab, file, keepXml, false, *over))
-                savedTab(tab);
+            if (RefusedWhileToolRuns({file}))
+                return;
+            const std::optional<TSaveOver> over = tab->Hold.MayWrite(file);
+            if (!over)
+                return;
+            SaveTagsIntoMatroska(tab, file, keepXml, false, *over, [this, tab, written = TagsTabXml(tab->Tags.get())] {
+                if (tabAlive(tab))
+                    savedTab(tab, written);
+            });
         } else
             SaveFileAs(keepXml);
     }
@@ -1215,23 +1263,47 @@ void TMT_Tags::SaveFile(bool keepXml)
 void TMT_Tags::SaveAllTabs(bool)
 {
     QList<TTagsSaveAllItem> items;
+    std::vector<TMT_TagsTab *> tabs;
     for (int i = 0; i < int(m_tabs.size()); ++i) {
-        const TMT_TagsTab *tab = m_tabs[size_t(i)].get();
-        items.append({tab->Tags.get(), tab->FileName(), tab->HasFile, EditorTabChanged(i)});
+        TMT_TagsTab *tab = m_tabs[size_t(i)].get();
+        tabs.push_back(tab);
+        items.append({tab->Tags.get(), tab->FileName(), tab->HasFile, EditorTabChanged(i), [this, tab] { return tabAlive(tab); }});
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // A file another tab or program wrote since its tab read it is asked about.
-    const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded, [this](int i) {
-        const TMT_TagsTab *tab = m_tabs[size_t(i)].get();
-        return tab->Hold.MayWrite(tab->FileName());
-    });
-    QApplication::restoreOverrideCursor();
-    for (int i : r.WrittenItems)
-        savedTab(m_tabs[size_t(i)].get());
-    if (!r.Errors.isEmpty())
-        ShowErrorMessage(r.Errors);
-    else
-        ok(264, true);
+    // What each tab held when its file was written: changes made while mkvpropedit ran stay unsaved.
+    auto written = std::make_shared<QHash<int, QString>>();
+    // A file another tab or program wrote since its tab read it is asked about; one a tool still
+    // works on is left to that run.
+    auto mayWrite = [this, tabs, written](int i) -> std::optional<TSaveOver> {
+        TMT_TagsTab *tab = tabs[size_t(i)];
+        if (RefusedWhileToolRuns({tab->FileName()}))
+            return std::nullopt;
+        const std::optional<TSaveOver> over = tab->Hold.MayWrite(tab->FileName());
+        if (over)
+            written->insert(i, TagsTabXml(tab->Tags.get()));
+        return over;
+    };
+    auto run = [this](const QString &file, const std::shared_ptr<TMTX> &runner, std::function<void()> write,
+                      std::function<void(bool stopped)> then) {
+        const TToolRun *started = StartMTX(
+            QStringLiteral("mkvpropedit"), file, this, runner,
+            [write = std::move(write)](TMTX &) {
+                write();
+                return true;
+            },
+            [then](TMTX &, bool, const TToolRunEnd &end) { then(end.Stopped); });
+        if (!started)
+            then(false);
+    };
+    SaveAllTagsTabsThen(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded, mayWrite, run,
+                        [this, tabs, written](const TTagsSaveAllResult &r) {
+                            for (int i : r.WrittenItems)
+                                if (tabAlive(tabs[size_t(i)]))
+                                    savedTab(tabs[size_t(i)], written->value(i));
+                            if (!r.Errors.isEmpty())
+                                ShowErrorMessage(r.Errors);
+                            else
+                                ok(264, true);
+                        });
 }
 
 // ---- columns ----------------------------------------------------------------------------------

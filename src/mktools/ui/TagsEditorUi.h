@@ -139,9 +139,11 @@ public:
     TMT_TagsTab *GetTagsTab(int index) const;
     TMT_TagsTab *CurrentTab() const { return GetTagsTab(m_current); }
     void FillTagsTree(TMT_TagsTab *tab, bool append);
-    // over: the file as the question before the save saw it; written only into that very file.
-    bool SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics,
-                              const TSaveOver &over);
+    // Writes the hand-over and starts mkvpropedit off the window's thread; saved runs after a
+    // write that went well, once its word was said. over: the file as the question before the
+    // save saw it; written only into that very file.
+    void SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics,
+                              const TSaveOver &over, std::function<void()> saved);
     // Clear, expand, collapse of "All nodes".
     void ClearAllNodes();
     void ExpandAll(bool expand);
@@ -193,6 +195,10 @@ private:
     // After the tab was written into its file: the record takes it as the tab's, and its tags
     // are its unchanged state.
     void savedTab(TMT_TagsTab *tab);
+    // The same for a write of the tags as they were then (their XML): what changed meanwhile
+    // stays unsaved.
+    void savedTab(TMT_TagsTab *tab, const QString &writtenXml);
+    bool tabAlive(const TMT_TagsTab *tab) const;
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
     // another file that holds tags the save would not keep is asked about when the overwrite
     // warning is on.
@@ -236,6 +242,9 @@ private:
 // TMT_Tags::HotkeyAction while the tags editor is active.
 // True when the dispatch used the key up.
 bool DispatchTagsKey(QObject *sender, const QKeyEvent *event);
+
+// A tab's tags as XML text, its unchanged state (empty without tags).
+QString TagsTabXml(TMkTags *tags);
 // Icons of the tags tree's elements (the desktop theme, standard icons where it has none).
 QVariant TagsNodeIcon(TDataType kind);
 // The editor for the window (Frm_mrv); none without a window.

@@ -9,6 +9,7 @@
 #include "shell/EventHandlers.h"
 #include "ShellHandlers.h"
 #include "StatusBarUi.h"
+#include "ToolRunRow.h"
 #include "BarsUi.h"
 #include "base/Texts.h"
 #include "pages/Pages.h"
@@ -149,6 +150,8 @@ void TFrm_mrv::buildLayout()
     m_registry.Register(status, QStringLiteral("StB_mrv"), TComponentKind::StatusBar);
     setStatusBar(status);
     SetStatusBar(status);
+    // Says what tool runs off the window's thread, and offers Stop.
+    new TToolRunRow(status);
 
 }
 

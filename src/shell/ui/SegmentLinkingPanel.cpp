@@ -6,11 +6,14 @@
 #include "base/Texts.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PageBuilder.h"
 #include "sources/LoadSystem.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 #include "EventHooks.h"
 
 #include <QBoxLayout>
@@ -83,8 +86,9 @@ TSegmentLinkingPanel::TSegmentLinkingPanel(TFrm_DFF &window, TPageBuilder &b, TP
     });
 }
 
-// The views forget their models through the models' destroyed signal.
-TSegmentLinkingPanel::~TSegmentLinkingPanel() = default;
+// The views forget their models through the models' destroyed signal. A read still going on
+// fills the chapters this panel owns: it ends first.
+TSegmentLinkingPanel::~TSegmentLinkingPanel() { ToolRuns().StopRunsOf(this); }
 
 bool TSegmentLinkingPanel::IsTree(const QObject *o) const
 {
@@ -105,28 +109,71 @@ void TSegmentLinkingPanel::Show(const QString &file, bool onlyShow, qint64 durat
     m_window.SetCaption(TLangText::Component(209));
     if (!onlyShow) {
         const bool useParser = ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true;
-        QString error;
         m_model->SetChapters(nullptr);
-        const TSegLinkRead read = ReadLinkedChapters(file, duration, parser, useParser,
-                                                     WorkFolder.isEmpty() ? ProgramFolder : WorkFolder, *m_chapters,
-                                                     link, error);
-        m_model->SetChapters(m_chapters.get());
-        m_c.VST_SegLink->expandAll();
-        if (Frm_mrv)
-            if (auto *open = qobject_cast<QWidget *>(
-                    Frm_mrv->Components().TryFind(QStringLiteral("SpB_ChapSet_Matroska_Chapter_SegmentLinkingOpen"))))
-                open->setEnabled(read == slrChapters);
-        if (read == slrNoChapters)
-            return;
-        if (read == slrFailed) {
-            ShowErrorMessage(error);
+        if (!useParser) {
+            showWhileExtracting(file, duration);
             return;
         }
-        if (m_model->rowCount() > 0)
-            m_c.VST_SegLink->setCurrentIndex(m_model->index(0, 0));
+        QString error;
+        const TSegLinkRead read = ReadLinkedChapters(file, duration, parser, true, QString(), *m_chapters, link, error);
+        if (!showRead(read, error))
+            return;
     }
     m_c.VST_SegLink->setFocus();
     m_window.ShowModal();
+}
+
+void TSegmentLinkingPanel::showWhileExtracting(const QString &file, qint64 duration)
+{
+    // mkvextract reads the file off the window's thread while this window shows; the chapters
+    // come into the tree when it has ended. Closed before (Escape, Exit), the read is stopped.
+    if (RefusedWhileToolRuns({file}))
+        return;
+    const QString folder = WorkFolder.isEmpty() ? ProgramFolder : WorkFolder;
+    const TToolRun *started = StartMTX(
+        QStringLiteral("mkvextract"), file, this, std::make_shared<TMTX>(),
+        [file, folder](TMTX &runner) { return runner.ExtractChapsTags(file, folder, true, false); },
+        [this, file, duration](TMTX &runner, bool ok, const TToolRunEnd &end) {
+            if (end.Stopped) {
+                ShowStoppedToolRun(runner.ErrorText);
+                m_window.CloseWindow();
+                return;
+            }
+            QString error;
+            const TSegLinkRead read =
+                LinkedChaptersExtracted(file, duration, runner, ok, *m_chapters, m_window.SegmentLink(), error);
+            if (showRead(read, error))
+                m_c.VST_SegLink->setFocus();
+            else
+                m_window.CloseWindow();
+        });
+    if (!started) {
+        RefusedWhileToolRuns({file});
+        return;
+    }
+    m_c.VST_SegLink->setFocus();
+    m_window.ShowModal();
+    if (!m_window.isVisible())
+        ToolRuns().StopRunsOf(this);
+}
+
+bool TSegmentLinkingPanel::showRead(TSegLinkRead read, const QString &error)
+{
+    m_model->SetChapters(m_chapters.get());
+    m_c.VST_SegLink->expandAll();
+    if (Frm_mrv)
+        if (auto *open = qobject_cast<QWidget *>(
+                Frm_mrv->Components().TryFind(QStringLiteral("SpB_ChapSet_Matroska_Chapter_SegmentLinkingOpen"))))
+            open->setEnabled(read == slrChapters);
+    if (read == slrNoChapters)
+        return false;
+    if (read == slrFailed) {
+        ShowErrorMessage(error);
+        return false;
+    }
+    if (m_model->rowCount() > 0)
+        m_c.VST_SegLink->setCurrentIndex(m_model->index(0, 0));
+    return true;
 }
 
 void TSegmentLinkingPanel::Link()

@@ -43,6 +43,12 @@ public:
     bool KeyAction(const QString &action);
 
 private:
+    // Shows the window while mkvextract reads file.
+    void showWhileExtracting(const QString &file, qint64 duration);
+    // The read chapters in the tree; false when there is nothing to link to (none, or the read
+    // failed: said).
+    bool showRead(TSegLinkRead read, const QString &error);
+
     TFrm_DFF &m_window;
     TSegmentLinkingControls m_c;
     std::unique_ptr<TMkChapters> m_chapters;

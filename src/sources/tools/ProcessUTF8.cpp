@@ -10,13 +10,13 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-TProcessUTF8::TProcessUTF8() : m_process(std::make_unique<QProcess>()) {}
+TProcessUTF8::TProcessUTF8() = default;
 
 TProcessUTF8::~TProcessUTF8()
 {
     // A program still running when its runner goes away is not left behind as an orphan
     // writing into a pipe nobody reads.
-    if (m_process->state() != QProcess::NotRunning) {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->kill();
         m_process->waitForFinished(5000);
     }
@@ -29,6 +29,8 @@ bool TProcessUTF8::Execute(QString &errorText)
     QStringList arguments;
     if (!WineStart(Executable, Parameters, program, arguments, errorText))
         return false;
+    // Made here, on the thread that runs the tool and waits for it (see the header).
+    m_process = std::make_unique<QProcess>();
     if (program != Executable) {
         // Wine's own diagnostics would land in the merged output the wrappers parse.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,28 +85,30 @@ bool TProcessUTF8::Execute(QString &errorText)
 
 bool TProcessUTF8::Running() const
 {
-    return m_process->state() != QProcess::NotRunning;
+    return m_process && m_process->state() != QProcess::NotRunning;
 }
 
 qint64 TProcessUTF8::NumBytesAvailable() const
 {
-    return m_process->bytesAvailable();
+    return m_process ? m_process->bytesAvailable() : 0;
 }
 
 QByteArray TProcessUTF8::ReadAvailable()
 {
-    return m_process->readAll();
+    return m_process ? m_process->readAll() : QByteArray();
 }
 
 void TProcessUTF8::WaitForOutput(int ms)
 {
     // Returns early when output arrives or the program ends (its last output is then buffered).
-    if (m_process->state() != QProcess::NotRunning)
+    if (Running())
         m_process->waitForReadyRead(ms);
 }
 
 bool TProcessUTF8::ReadToEnd(QByteArray &output, const std::function<void(const QByteArray &)> &onPiece)
 {
+    if (!m_process)
+        return false;
     for (;;) {
         if (CancelToken && CancelToken->load()) {
             Kill();
@@ -126,7 +130,7 @@ bool TProcessUTF8::ReadToEnd(QByteArray &output, const std::function<void(const 
 
 bool TProcessUTF8::WaitForEnd(int ms)
 {
-    if (m_process->state() == QProcess::NotRunning)
+    if (!Running())
         return true;
     return m_process->waitForFinished(ms);
 }
@@ -134,7 +138,7 @@ bool TProcessUTF8::WaitForEnd(int ms)
 void TProcessUTF8::Kill()
 {
     m_cancelled = true;
-    if (m_process->state() != QProcess::NotRunning) {
+    if (Running()) {
         m_process->kill();
         m_process->waitForFinished(-1);
     }
@@ -142,7 +146,7 @@ void TProcessUTF8::Kill()
 
 int TProcessUTF8::ExitCode() const
 {
-    if (!m_started || m_process->state() != QProcess::NotRunning || m_cancelled)
+    if (!m_started || Running() || m_cancelled)
         return -1;
     if (m_process->exitStatus() != QProcess::NormalExit)
         return -1;

@@ -3,7 +3,10 @@
 // shell), optional merging of standard error into standard output, output read in pieces with
 // short waits, and a kill when the cancel token is set.
 //
-// A runner belongs to the thread that made it and is used for one run.
+// A runner is used for one run. It may be made and set up on one thread and run on another (the
+// tool runs off the window's thread, its results are read on that thread once the run ended):
+// the process object is made by Execute, on the thread that runs the tool, and everything after
+// it (reading, waiting, killing) happens on that thread.
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -54,6 +57,7 @@ public:
     int ExitCode() const;
     bool WasCancelled() const { return m_cancelled; }
 
+    // Null until Execute.
     QProcess *process() { return m_process.get(); }
 
 private:

@@ -111,6 +111,7 @@ public:
         SetFileDialogRunner(&chosen);
         m_dialogs.Answer = mrOk;
         Editor().SaveTabAs(false);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
         SetFileDialogRunner(before);
     }
 
@@ -219,6 +220,7 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
             dialogs.Messages.clear();
             dialogs.Answer = mrCancel;
             editor.SaveTab(false);
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             ASSERT_EQ(dialogs.Messages.size(), 1);
             EXPECT_TRUE(dialogs.Messages[0].startsWith(changedOnDisk + QLatin1Char('\n') + file)) << dialogs.Messages[0].toStdString();
             EXPECT_EQ(readFile(file), outside);
@@ -238,6 +240,7 @@ TEST(OpenFilesWindow, EveryEditorAnswersToTheOneRecordOfOpenFiles)
             EXPECT_EQ(editor.EditorTabCount(), tabs + 1);
             dialogs.Messages.clear();
             editor.SaveTab(false);
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
             editor.CloseTabs(true, true);
         }
@@ -363,6 +366,7 @@ TEST(OpenFilesWindow, RemovedChaptersAreSeenByTheNextOpen)
         dialogs.Answer = mrOk;
         DeleteMatroskaElements(true, false);
         SetFileDialogRunner(before);
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         QByteArray json;
         ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), mkv}, &json), 0);
         ASSERT_FALSE(json.contains("\"chapters\":[{")) << "mkvpropedit left the chapters";
@@ -474,6 +478,7 @@ TEST(OpenFilesWindow, AChangeOfTheLastByteOfAMatroskaElementIsSeen)
             dialogs.Messages.clear();
             dialogs.Answer = mrCancel;
             roads.Editor().SaveTab(false);
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             ASSERT_EQ(dialogs.Messages.size(), 1) << "the change was not seen";
             EXPECT_TRUE(dialogs.Messages[0].contains(mkv));
             EXPECT_EQ(readFile(mkv), changed);
@@ -487,6 +492,7 @@ TEST(OpenFilesWindow, AChangeOfTheLastByteOfAMatroskaElementIsSeen)
             };
             roads.Editor().SaveTab(false);
             dialogs.WhileShown = {};
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             ASSERT_NE(meanwhile, changed);
             EXPECT_EQ(readFile(mkv), meanwhile) << "mkvpropedit wrote into the file";
             EXPECT_TRUE(StatusText().contains(mkv) && StatusText().contains(QStringLiteral("another program")))

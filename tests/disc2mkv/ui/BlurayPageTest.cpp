@@ -22,6 +22,7 @@
 #include "shell/ui/PageBuilder.h"
 #include "shell/ui/pages/Disc2mkvPage.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 #include "sources/tools/eac3to.h"
 #include "sources/tools/tsMuxeR.h"
 
@@ -124,13 +125,15 @@ protected:
             out << l.mid(10);
         return out;
     }
-    // Serves the main thread until the start sequence and every run have ended.
+    // Serves the main thread until the start sequence, every run and the page's reads of a
+    // playlist (mkvmerge off the window's thread) have ended.
     bool WaitIdle(int ms = 120000)
     {
         QDeadlineTimer deadline(ms);
         auto busy = [this] {
             const auto s = editor->Sequence().State();
-            return editor->ConversionRunning() || s == TBDStartSequence::Listing || s == TBDStartSequence::Identifying;
+            return editor->ConversionRunning() || s == TBDStartSequence::Listing || s == TBDStartSequence::Identifying
+                   || !ToolRuns().RunsOf(editor.get()).isEmpty();
         };
         while (busy() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -336,6 +339,8 @@ TEST_F(BlurayPage, BatchMarksFollowThePreparedPlaylists)
     PREPARE_OR_SKIP(demBatch, false);
     editor->Start();
     ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+    // The current row's playlist is identified (mkvmerge, off the window's thread).
+    ASSERT_TRUE(WaitIdle());
     TBDNode *first = Playlist("00800");
     TBDNode *second = Playlist("00801");
     ASSERT_TRUE(first && second);
@@ -490,6 +495,7 @@ TEST_F(BlurayPage, FirstPlaylistIsShownAfterStart)
     PREPARE_OR_SKIP(demBatch, false);
     editor->Start();
     ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+    ASSERT_TRUE(WaitIdle());
     TBDNode *first = editor->Model()->Root(0);
     EXPECT_EQ(editor->Model()->NodeOf(editor->Tree()->currentIndex()), first);
     EXPECT_TRUE(first->Playlist->Identified);
@@ -696,6 +702,12 @@ TEST_F(BlurayPage, MultiEditionFromTwoSegmentMaps)
     editor->ToggleCheckMark(b);
     EXPECT_TRUE(Enabled("SpB_D2m_BD_Multi"));
     EXPECT_EQ(editor->Disc()->SelectedPlaylistCount, 2);
+    // While mkvmerge identifies them the preparation is refused in words; then it starts.
+    ASSERT_FALSE(ToolRuns().RunsOf(editor.get()).isEmpty());
+    editor->StartMultiEditionPrepare();
+    EXPECT_FALSE(editor->ConversionRunning());
+    EXPECT_TRUE(StatusText().contains(QStringLiteral("mkvmerge"))) << StatusText().toStdString();
+    ASSERT_TRUE(WaitIdle());
     // Before merging the editions move; 00802 becomes the main playlist.
     EXPECT_FALSE(editor->DropNode(b, a, TBDDropPos::Below));
     EXPECT_TRUE(editor->DropNode(b, a, TBDDropPos::Above));
@@ -1322,6 +1334,7 @@ TEST_F(BlurayPage, ResetWhileTheWorkersToolHangsStopsAndFreesIt)
         tools.setScript("tsMuxeR", {"hang"});
         editor->Start();
         ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+        ASSERT_TRUE(WaitIdle());
         TBDNode *first = Playlist("00800");
         ASSERT_TRUE(first);
         worker = nullptr;

@@ -595,7 +595,7 @@ TEST_F(DvdPage, ASubtitleFileIsReadWhileTheWindowAnswers)
     SetMTXPath(mtx.path());
     const QString srt = QDir(target).filePath(QStringLiteral("large.srt"));
     ASSERT_TRUE(testsupport::writeFile(srt, "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n"));
-    const int bound = TFileIdentifyWorker::BoundMs;
+    const int bound = TFileIdentify::BoundMs;
     const struct
     {
         const char *what;
@@ -614,7 +614,7 @@ TEST_F(DvdPage, ASubtitleFileIsReadWhileTheWindowAnswers)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TFileIdentifyWorker::BoundMs = c.boundMs;
+        TFileIdentify::BoundMs = c.boundMs;
         editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
         editor->LoadSubtitleFile(srt, false);
         // Back at once, mkvmerge still reading.
@@ -629,7 +629,7 @@ TEST_F(DvdPage, ASubtitleFileIsReadWhileTheWindowAnswers)
         EXPECT_EQ(t1->Title->Tracks.Count(), before);
         EXPECT_TRUE(editor->Tree()->isEnabled());
     }
-    TFileIdentifyWorker::BoundMs = bound;
+    TFileIdentify::BoundMs = bound;
 }
 
 TEST_F(DvdPage, BatchCheckWithoutFileNameIsRefused)

@@ -5,6 +5,7 @@
 
 #include "base/Texts.h"
 #include "common/DamagedMatroska.h"
+#include "common/FakeTool.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
@@ -19,6 +20,7 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/Controls.h"
 #include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -138,6 +141,38 @@ protected:
         return out;
     }
 
+    // The editor's save commands, waited for: a write into a Matroska file runs off the
+    // window's thread.
+    void save(bool keepXml)
+    {
+        editor->SaveChapters(keepXml);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+    }
+    void saveAs(bool keepXml)
+    {
+        editor->SaveChaptersAs(keepXml);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+    }
+    void saveAll(bool quiet)
+    {
+        editor->SaveAllChapters(quiet);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+    }
+    void reload()
+    {
+        editor->ReloadFile();
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+    }
+    // A save into a Matroska file, waited for: whether it was written (false also when nothing
+    // was started).
+    bool saveInto(TMkChapters *chapters, const QString &file, bool keepXml)
+    {
+        std::optional<bool> saved;
+        editor->SaveChaptersIntoMatroska(chapters, file, keepXml, TSaveOver(), [&saved](bool ok) { saved = ok; });
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+        return saved.value_or(false);
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<QWidget> host;
     TPageControl *pages = nullptr;
@@ -195,7 +230,7 @@ TEST_F(MatroskaEditorFilesTest, TabBoundByAnotherFeatureSavesToItsFile)
     EXPECT_EQ(t->FileName(), label);
     EXPECT_EQ(pages->tabText(pages->indexOf(t->TabSheet)), QStringLiteral("Film"));
     saveDialog.Proposed = QStringLiteral("not asked");
-    editor->SaveChapters(false);
+    save(false);
     EXPECT_EQ(saveDialog.Proposed, QStringLiteral("not asked"));
     TMkChapters back;
     LoadChaptersXml(back, error, label, false);
@@ -250,12 +285,12 @@ TEST_F(MatroskaEditorFilesTest, ChaptersFromAnotherFormatAreNeverProposedOverThe
         chapter->Name1 = QStringLiteral("Intro");
         editor->AddSimpleChapsToMatroska(&list, false);
         saveDialog.Answer.clear();
-        editor->SaveChaptersAs(false);
+        saveAs(false);
         EXPECT_EQ(saveDialog.Proposed, QLatin1String(c.proposed));
         EXPECT_EQ(QDir(saveFile->InitialDir).absolutePath(), QDir(folder).absolutePath());
         // Saved under the proposal: the source stays as it was.
         saveDialog.Answer = folder + QLatin1Char('/') + saveDialog.Proposed;
-        editor->SaveChaptersAs(false);
+        saveAs(false);
         EXPECT_EQ(testsupport::readFile(source), content);
         EXPECT_TRUE(testsupport::readFile(saveDialog.Answer).contains("<ChapterString>Intro</ChapterString>"));
     }
@@ -268,13 +303,13 @@ TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
     TMatroskaTab *t = editor->CurrentTab();
     // A tab of a ".txt" path is not written by Save; the user learns why.
     t->PathLabel->setText(dir.filePath("chapters.txt"));
-    editor->SaveChapters(false);
+    save(false);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("chapters.txt")));
     EXPECT_EQ(StatusColor(), StatusColorWarning);
 
     // Save as XML under a chosen name.
     saveDialog.Answer = dir.filePath("saved.xml");
-    editor->SaveChaptersAs(false);
+    saveAs(false);
     EXPECT_EQ(saveDialog.Proposed, QStringLiteral("two.xml"));
     EXPECT_TRUE(QFileInfo::exists(saveDialog.Answer));
     EXPECT_EQ(t->FileName(), saveDialog.Answer);
@@ -289,7 +324,7 @@ TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
     editor->CurrentTab()->PathLabel->setText(dir.filePath("song.webma"));
     editor->AddMatroskaTab();
     dialogs.Messages.clear();
-    editor->SaveAllChapters(false);
+    saveAll(false);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     const QString report = dialogs.Messages.first();
     EXPECT_TRUE(report.contains(dir.filePath("missing/folder/x.xml") + "\n"));
@@ -300,7 +335,7 @@ TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
 
     // Quiet: failures are still reported.
     dialogs.Messages.clear();
-    editor->SaveAllChapters(true);
+    saveAll(true);
     EXPECT_EQ(dialogs.Messages.size(), 1);
 }
 
@@ -323,9 +358,9 @@ TEST_F(MatroskaEditorFilesTest, ATabEmptiedOfItsEditionsSavesNothingAndSaysWhy)
     const QString said = OwnText(QStringLiteral("Nothing was saved: the tab holds no chapters."));
     saveDialog.Answer = dir.filePath("other.xml");
     const testsupport::TNamedStep saves[] = {
-        {"save", [&] { editor->SaveChapters(false); }},
-        {"save as", [&] { editor->SaveChaptersAs(false); }},
-        {"save all", [&] { editor->SaveAllChapters(false); }},
+        {"save", [&] { save(false); }},
+        {"save as", [&] { saveAs(false); }},
+        {"save all", [&] { saveAll(false); }},
     };
     for (const auto &save : saves) {
         SCOPED_TRACE(save.Name);
@@ -349,7 +384,7 @@ TEST_F(MatroskaEditorFilesTest, InvalidValuesAreNeverWritten)
     }();
     TChapterAtom *atom = t->Chapters->GetAtomAtPath({0, 1});
     atom->ChapterUID = QStringLiteral("12x");
-    editor->SaveChapters(false);
+    save(false);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages.first().contains("ChapterUID"));
     QFile f(xml);
@@ -373,7 +408,7 @@ TEST_F(MatroskaEditorFilesTest, InvalidValuesAreNeverWritten)
     for (int i = 0; i < 2; ++i) {
         dialogs.Messages.clear();
         faults[i](*atom, true);
-        editor->SaveChapters(false);
+        save(false);
         ASSERT_EQ(dialogs.Messages.size(), 1) << named[i].toStdString();
         EXPECT_TRUE(dialogs.Messages.first().endsWith("\n" + named[i])) << dialogs.Messages.first().toStdString();
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -389,9 +424,47 @@ TEST_F(MatroskaEditorFilesTest, InvalidValuesAreNeverWritten)
         ++commits;
         return false;
     };
-    editor->SaveChapters(false);
+    save(false);
     EXPECT_EQ(commits, 1);
     EXPECT_NE(StatusText(), LangDialogText(7));
+}
+
+// mkvpropedit runs off the window's thread: the tab can be edited meanwhile. The file gets the
+// chapters as they were when the save began; what was changed since stays unsaved. A second save
+// of the file while the first runs is refused in words.
+TEST_F(MatroskaEditorFilesTest, AnEditWhileTheSaveRunsStaysUnsaved)
+{
+    REQUIRE_FAKETOOL();
+    const QString mkv = twoEditionMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
+    const QString mtx = MTXFolder();
+    SetMTXPath(gated.Folder());
+    t->Chapters->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString = QStringLiteral("Written");
+    editor->SaveChapters(false);
+    ASSERT_TRUE(testsupport::turnUntil([&] { return gated.Started(QStringLiteral("mkvpropedit")); }));
+    t->Chapters->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString = QStringLiteral("Later");
+    SetStatusText(StatusColorIdle, QString());
+    editor->SaveChapters(false);
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_TRUE(StatusText().contains(QStringLiteral("mkvpropedit"))) << StatusText().toStdString();
+    EXPECT_EQ(gated.Starts(QStringLiteral("mkvpropedit")), 1);
+    gated.Open();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    SetMTXPath(QString());
+    SetMTXPath(mtx);
+    EXPECT_FALSE(gated.OpenedByWatchman());
+    const auto written = extracted(mkv, dir.path());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString, QStringLiteral("Written"));
+    EXPECT_TRUE(editor->EditorTabChanged(-1));
+    t->Chapters->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString = QStringLiteral("Written");
+    EXPECT_FALSE(editor->EditorTabChanged(-1));
 }
 
 TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackExactly)
@@ -408,7 +481,7 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
     second->GetDisplay(0)->ChapterString = QStringLiteral("Renamed");
     second->Name = QStringLiteral("Renamed");
     second->SetStartText(QStringLiteral("00:00:00.750000000"));
-    editor->SaveChapters(false);
+    save(false);
     EXPECT_EQ(StatusText(), LangDialogText(59)) << dialogs.Messages.join("\n").toStdString();
     EXPECT_FALSE(QFileInfo::exists(mkv + ".chapters.xml"));
 
@@ -435,7 +508,7 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
 
     // The same through "save as XML" and mkvmerge --chapters.
     saveDialog.Answer = dir.filePath("edited.xml");
-    editor->SaveChaptersAs(false);
+    saveAs(false);
     const QString remuxed = dir.filePath("remuxed.mkv");
     ASSERT_LE(run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), remuxed,
                                                QStringLiteral("--no-chapters"), mkv, QStringLiteral("--chapters"),
@@ -447,14 +520,14 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
 
     // A right-button save keeps the hand-over file beside the Matroska file, with comments; an
     // existing one is replaced only after the overwrite warning.
-    editor->SaveChaptersIntoMatroska(t->Chapters.get(), mkv, true);
+    saveInto(t->Chapters.get(), mkv, true);
     EXPECT_TRUE(QFileInfo::exists(mkv + ".chapters.xml"));
     int asked = 0;
     editor->ConfirmOverwrite = [&](const QString &) {
         ++asked;
         return false;
     };
-    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), mkv, true));
+    EXPECT_FALSE(saveInto(t->Chapters.get(), mkv, true));
     EXPECT_EQ(asked, 1);
 
     // Save All asks the same before it replaces a kept hand-over file; refused, the file stays
@@ -469,7 +542,7 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     dialogs.Messages.clear();
-    editor->SaveAllChapters(false);
+    saveAll(false);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(keptText(), QByteArray("kept by the user"));
     ASSERT_EQ(dialogs.Messages.size(), 1);
@@ -479,7 +552,7 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
         ++asked;
         return true;
     };
-    editor->SaveAllChapters(false);
+    saveAll(false);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(StatusText(), LangDialogText(264)) << dialogs.Messages.join("\n").toStdString();
     EXPECT_TRUE(keptText().contains("<Chapters>"));
@@ -537,7 +610,7 @@ TEST_F(MatroskaEditorFilesTest, SaveAsAsksBeforeReplacingWhatTheTargetHolds)
         dialogs.Messages.clear();
         dialogs.Answer = c.answer;
         saveDialog.Answer = target;
-        editor->SaveChaptersAs(false);
+        saveAs(false);
         EXPECT_FALSE(saveFile->OverwritePrompt);
         if (c.asked.isEmpty()) {
             EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
@@ -578,7 +651,7 @@ TEST_F(MatroskaEditorFilesTest, SaveAsAsksBeforeReplacingWhatTheTargetHolds)
     ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
     dialogs.Messages.clear();
     saveDialog.Answer = own;
-    editor->SaveChaptersAs(false);
+    saveAs(false);
     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
     EXPECT_EQ(StatusText(), LangDialogText(59));
 }
@@ -641,7 +714,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveOverAFileChangedSinceTheTabReadItAsks)
                                                 .arg(QStringLiteral("2"), file));
                     ASSERT_NE(editor->CurrentTab(), first);
                     rename(editor->CurrentTab(), QStringLiteral("Second tab"));
-                    editor->SaveChapters(false);
+                    save(false);
                     pages->setCurrentIndex(pages->indexOf(first->TabSheet));
                     ASSERT_EQ(editor->CurrentTab(), first);
                 } else if (matroska) {
@@ -649,7 +722,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveOverAFileChangedSinceTheTabReadItAsks)
                     ASSERT_EQ(run(QStringLiteral("mkvpropedit"), {QStringLiteral("-q"), file, QStringLiteral("--tags"),
                                                                   QStringLiteral("all:") + tags}),
                               0);
-                    editor->SaveChapters(false);
+                    save(false);
                     ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
                     TMkChapters other;
                     QString error;
@@ -669,7 +742,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveOverAFileChangedSinceTheTabReadItAsks)
 
                 rename(first, QStringLiteral("First tab"));
                 dialogs.Answer = answer;
-                editor->SaveChapters(false);
+                save(false);
                 ASSERT_EQ(dialogs.Messages.size(), 1);
                 EXPECT_EQ(dialogs.Messages[0],
                           OwnText(QStringLiteral("This file was changed on disk after this tab read it:")) + QLatin1Char('\n') + file
@@ -685,7 +758,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveOverAFileChangedSinceTheTabReadItAsks)
                     }
                     // Save all asks the same and reports the file it left.
                     dialogs.Messages.clear();
-                    editor->SaveAllChapters(false);
+                    saveAll(false);
                     EXPECT_EQ(testsupport::readFile(file), before);
                     ASSERT_EQ(dialogs.Messages.size(), 2);
                     EXPECT_TRUE(dialogs.Messages[1].contains(file + QLatin1Char('\n')
@@ -695,7 +768,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveOverAFileChangedSinceTheTabReadItAsks)
                     EXPECT_EQ(firstName(file), QStringLiteral("First tab"));
                     EXPECT_FALSE(editor->EditorTabChanged(-1));
                     dialogs.Messages.clear();
-                    editor->SaveChapters(false);
+                    save(false);
                     EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
                     if (twin) {
                         // Now the copy did not see the last save: its save asks in turn.
@@ -703,7 +776,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveOverAFileChangedSinceTheTabReadItAsks)
                         ASSERT_EQ(editor->CurrentTab(), copy);
                         dialogs.Answer = mrCancel;
                         const QByteArray written = testsupport::readFile(file);
-                        editor->SaveChapters(false);
+                        save(false);
                         EXPECT_EQ(dialogs.Messages.size(), 1);
                         EXPECT_EQ(testsupport::readFile(file), written);
                     }
@@ -725,7 +798,7 @@ TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
     editor->LoadChaptersXml(error, xml, false, nullptr, 0);
     TMatroskaTab *t = editor->CurrentTab();
     dialogs.Messages.clear();
-    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), bad, false));
+    EXPECT_FALSE(saveInto(t->Chapters.get(), bad, false));
     ASSERT_EQ(dialogs.Messages.size(), 1); // the tool's box, no question before it
     EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("Error"))) << dialogs.Messages[0].toStdString();
     EXPECT_TRUE(dialogs.Messages[0].endsWith(OwnText(QStringLiteral("The file is unchanged.")))) << dialogs.Messages[0].toStdString();
@@ -733,7 +806,7 @@ TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
     EXPECT_EQ(testsupport::readFile(bad), QByteArray("this is no Matroska file"));
 
     // A Matroska file that does not exist.
-    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), dir.filePath("none.mkv"), false));
+    EXPECT_FALSE(saveInto(t->Chapters.get(), dir.filePath("none.mkv"), false));
     EXPECT_EQ(StatusText(), LangDialogText(11));
 
     // The full disk: the Matroska file and the home folder's cache on one small file system.
@@ -756,7 +829,7 @@ TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
     LoadChaptersXml(many, error, writeFile(dir.filePath("many.xml"), toolmedia::manyChaptersXml()), false);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     dialogs.Messages.clear();
-    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(&many, file, false));
+    EXPECT_FALSE(saveInto(&many, file, false));
     qputenv("XDG_CACHE_HOME", oldCache);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     const QString box = dialogs.Messages[0];
@@ -783,7 +856,7 @@ TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
                              .arg(file)
                              .section(QLatin1Char('('), 0, 0);
     dialogs.Messages.clear();
-    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(&many, file, false));
+    EXPECT_FALSE(saveInto(&many, file, false));
     ASSERT_EQ(dialogs.Messages.size(), 1);
     const QString noTemp = dialogs.Messages[0];
     EXPECT_TRUE(noTemp.contains(full)) << noTemp.toStdString();
@@ -812,7 +885,7 @@ TEST_F(MatroskaEditorFilesTest, AFileThatCannotBeKeptIsWrittenOnlyAfterTheQuesti
 
     dialogs.Messages.clear();
     dialogs.Answer = mrCancel;
-    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), file, false));
+    EXPECT_FALSE(saveInto(t->Chapters.get(), file, false));
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].contains(file + QLatin1Char('\n'))) << dialogs.Messages[0].toStdString();
     EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("reaches beyond the end of the file"))) << dialogs.Messages[0].toStdString();
@@ -821,7 +894,7 @@ TEST_F(MatroskaEditorFilesTest, AFileThatCannotBeKeptIsWrittenOnlyAfterTheQuesti
 
     dialogs.Messages.clear();
     dialogs.Answer = mrOk;
-    EXPECT_TRUE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), file, false));
+    EXPECT_TRUE(saveInto(t->Chapters.get(), file, false));
     EXPECT_EQ(dialogs.Messages.size(), 1);
     const auto written = extracted(file, dir.path());
     ASSERT_TRUE(written);
@@ -852,7 +925,7 @@ TEST_F(MatroskaEditorFilesTest, NamingBothEditionsOfARealFileAndSavingIntoIt)
     auto tabs = MakeMatroskaNamingTabs(*editor);
     const TNamingResult r = naming.RenameMatroskaChapters(*tabs);
     EXPECT_EQ(r.Named, 3);
-    editor->SaveChapters(false);
+    save(false);
     EXPECT_EQ(StatusText(), LangDialogText(59)) << dialogs.Messages.join("\n").toStdString();
 
     auto c = extracted(mkv, dir.path());
@@ -918,14 +991,14 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
         return answer;
     };
     dialogs.Messages.clear();
-    editor->ReloadFile();
+    reload();
     EXPECT_EQ(t->Chapters->Count(), 1);
     EXPECT_TRUE(t->Chapters->GetAtomAtPath({0, 1}));
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].contains(whole)) << dialogs.Messages[0].toStdString();
 
     SetStatusText(StatusColorIdle, QString());
-    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), whole, false));
+    EXPECT_FALSE(saveInto(t->Chapters.get(), whole, false));
     ASSERT_EQ(asked.size(), 1);
     // The refusal is said.
     EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")));
@@ -935,7 +1008,7 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
     // The file changed since the tab read it: that is asked first (here answered), then the
     // chapters it cannot read, then the report names the file.
     dialogs.Messages.clear();
-    editor->SaveAllChapters(false);
+    saveAll(false);
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(testsupport::readFile(whole), cutBytes);
     ASSERT_EQ(dialogs.Messages.size(), 2);
@@ -946,6 +1019,6 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
 
     // Asked and answered, the tab's chapters are written.
     answer = true;
-    editor->SaveChaptersIntoMatroska(t->Chapters.get(), whole, false);
+    saveInto(t->Chapters.get(), whole, false);
     EXPECT_EQ(asked.size(), 3);
 }

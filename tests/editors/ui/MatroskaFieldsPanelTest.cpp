@@ -577,6 +577,7 @@ TEST_F(MatroskaFieldsPanelTest, SegmentUIDOfARealFileIsTheSameThroughBothReaders
         a->SegmentUID.clear();
         editor->RefreshFocusedNode();
         fields->LoadSegmentUIDFromFile(mkv);
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         EXPECT_EQ(a->SegmentUID, viaMkvmerge) << own;
     }
     LoadSystem = nullptr;
@@ -725,6 +726,7 @@ TEST_F(MatroskaFieldsPanelTest, WholeEditSavedIntoAMatroskaFileComesBack)
         while (a->Tracks.Count() > 0)
             a->DeleteTrack(0);
         l->LoadTrackUIDsFromFile(mkv);
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         for (int i = 0; i < a->Tracks.Count(); ++i)
             kinds[own] << QString::number(a->Tracks.At(i)->TrackKind);
     }
@@ -745,7 +747,10 @@ TEST_F(MatroskaFieldsPanelTest, WholeEditSavedIntoAMatroskaFileComesBack)
     l->AddProcessCommand();
     l->Data->setText(QStringLiteral("123"));
     l->MakeGotoAndPlayCommand();
-    ASSERT_TRUE(editor->SaveChaptersIntoMatroska(editor->CurrentTab()->Chapters.get(), mkv, false));
+    bool saved = false;
+    editor->SaveChaptersIntoMatroska(editor->CurrentTab()->Chapters.get(), mkv, false, TSaveOver(), [&saved](bool ok) { saved = ok; });
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    ASSERT_TRUE(saved);
 
     const QString out = dir.filePath("back.xml");
     ASSERT_EQ(runTool(QStringLiteral("mkvextract"), {mkv, QStringLiteral("chapters"), out}), 0);

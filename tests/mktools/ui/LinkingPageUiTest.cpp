@@ -2,6 +2,7 @@
 // its refusals, drag order, the menu-edition panel, the linking runs that mkvmerge confirms and
 // a reset that arrives in the middle of a cluster scan.
 #include "base/Texts.h"
+#include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/EditorsInterface.h"
@@ -12,6 +13,8 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QAbstractItemModelTester>
 #include <QBoxLayout>
@@ -273,6 +276,66 @@ TEST_F(LinkingPageTest, TwoFilesAreListedAndDragOrderIsTheLinkingOrder)
     EXPECT_EQ(page->SourceTree->model()->rowCount(), 0);
 }
 
+// The linking runs off the window's thread: while mkvpropedit waits at the test's gate, the
+// page takes no input, a field beside it takes keys at once, and Stop ends the run with every
+// file as it was; the gate open, the linking is written as before.
+TEST_F(LinkingPageTest, HardLinkingWaitsOffTheWindowsThreadAndStopLeavesTheFilesAsTheyWere)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_FAKETOOL();
+    const QString dir = testsupport::makeTempDir("linking-held");
+    for (const char *n : {"E01.mkv", "E02.mkv"})
+        ASSERT_FALSE(Episode(dir, n).isEmpty());
+    setMode(mltHard);
+    page->HardOption->setCurrentIndex(hloFull);
+    ASSERT_TRUE(startFolder(dir));
+    const QByteArray before[] = {testsupport::readFile(dir + "/E01.mkv"), testsupport::readFile(dir + "/E02.mkv")};
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
+    const QString mtx = MTXFolder();
+    SetMTXPath(gated.Folder());
+    auto *beside = new QLineEdit(&host);
+    beside->show();
+
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "let through");
+        gated.Forget(QStringLiteral("mkvpropedit"));
+        dialogs.Messages.clear();
+        page->SetupHardLinking();
+        ASSERT_TRUE(testsupport::turnUntil([&] { return gated.Started(QStringLiteral("mkvpropedit")); }));
+        EXPECT_FALSE(gated.OpenedByWatchman()) << "the window held until the tool ended";
+        EXPECT_FALSE(panel->isEnabled());
+        beside->setFocus();
+        QTest::keyClicks(beside, QStringLiteral("k"));
+        EXPECT_TRUE(beside->text().endsWith(QLatin1Char('k')));
+        EXPECT_TRUE(ToolRuns().RunTexts().value(0).startsWith(QStringLiteral("mkvpropedit: E01.mkv")))
+            << ToolRuns().RunTexts().join('|').toStdString();
+        // A second linking meanwhile is refused by the page.
+        page->SetupHardLinking();
+        EXPECT_EQ(ToolRuns().Runs().size(), 1);
+        if (stop)
+            ToolRuns().StopAll();
+        else
+            gated.Open();
+        ASSERT_TRUE(testsupport::waitForToolRuns());
+        EXPECT_TRUE(panel->isEnabled());
+        if (stop) {
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+            EXPECT_TRUE(StatusText().startsWith(OwnText(QStringLiteral("Stopped: %1")).section('%', 0, 0)))
+                << StatusText().toStdString();
+            EXPECT_EQ(gated.Starts(QStringLiteral("mkvpropedit")), 1); // the second file was not started
+            EXPECT_EQ(testsupport::readFile(dir + "/E01.mkv"), before[0]);
+            EXPECT_EQ(testsupport::readFile(dir + "/E02.mkv"), before[1]);
+        } else {
+            EXPECT_EQ(dialogs.Messages.value(0), LangDialogText(214)) << dialogs.Messages.join('|').toStdString();
+            const QJsonObject second = Identify(dir + "/E02.mkv")["container"].toObject()["properties"].toObject();
+            EXPECT_EQ(second["previous_segment_uid"].toString(), page->Linking()->GetFile(0)->SegmentUID.toLower());
+        }
+    }
+    SetMTXPath(QString());
+    SetMTXPath(mtx);
+}
+
 TEST_F(LinkingPageTest, HardLinkingFromThePageWritesAndRemovesTheNeighbours)
 {
     REQUIRE_TOOL("mkvpropedit");
@@ -285,11 +348,13 @@ TEST_F(LinkingPageTest, HardLinkingFromThePageWritesAndRemovesTheNeighbours)
     ASSERT_TRUE(page->Linking());
     EXPECT_FALSE(page->MainFileButton->parentWidget()->isVisibleTo(&host));
     page->SetupHardLinking();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_EQ(dialogs.Messages.value(0), LangDialogText(214)) << dialogs.Messages.join('|').toStdString();
     const QJsonObject middle = Identify(dir + "/E02.mkv")["container"].toObject()["properties"].toObject();
     EXPECT_EQ(middle["previous_segment_uid"].toString(), page->Linking()->GetFile(0)->SegmentUID.toLower());
     EXPECT_EQ(middle["next_segment_uid"].toString(), page->Linking()->GetFile(2)->SegmentUID.toLower());
     page->DeleteHardLinking();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     EXPECT_EQ(dialogs.Messages.value(1), LangDialogText(215));
     const QJsonObject after = Identify(dir + "/E02.mkv")["container"].toObject()["properties"].toObject();
     EXPECT_FALSE(after.contains("previous_segment_uid"));
@@ -402,6 +467,7 @@ TEST_F(LinkingPageTest, SavedMenuIsWrittenOpenedAndRestored)
     page->FocusMenuNode(2, -1);
     page->SetDefaultMenuEdition();
     page->SaveMenu();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_EQ(dialogs.Messages.value(0), LangDialogText(224)) << dialogs.Messages.join('|').toStdString();
     const QString main = dir + "/Main.mkv";
     ASSERT_TRUE(QFileInfo::exists(main));
@@ -461,6 +527,7 @@ TEST_F(LinkingPageTest, MainPlayFileOverAUsersFileAsksFirst)
         dialogs.Captions.clear();
         dialogs.Answer = c.answer;
         page->CreateOrPlayMainFile(false, true);
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         const QString question = LangDialogText(297) + "\n" + users;
         EXPECT_EQ(dialogs.Messages.contains(question), c.asked) << dialogs.Messages.join('|').toStdString();
         EXPECT_EQ(testsupport::readFile(users) == mine, !c.replaced);
@@ -520,6 +587,7 @@ TEST_F(LinkingPageTest, SaveOverAUsersChaptersFileAsksFirst)
         dialogs.Captions.clear();
         dialogs.Answer = c.answer;
         page->CreateSimpleMediumLinking();
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         const QString question = LangDialogText(297) + "\n" + users;
         EXPECT_EQ(dialogs.Messages.contains(question), c.asked) << dialogs.Messages.join('|').toStdString();
         if (!c.replaced) {
@@ -543,6 +611,7 @@ TEST_F(LinkingPageTest, SaveOverAUsersChaptersFileAsksFirst)
                 ASSERT_TRUE(start());
             dialogs.Messages.clear();
             page->CreateSimpleMediumLinking();
+            ASSERT_TRUE(testsupport::waitForToolRuns());
             EXPECT_EQ(dialogs.Messages, QStringList{LangDialogText(222)});
         }
     }

@@ -96,6 +96,23 @@ protected:
     TComponentRegistry registry;
     QMenu popup, header;
     std::unique_ptr<TMT_Tags> editor;
+    // The editor's save commands, waited for: a write into a Matroska file runs off the
+    // window's thread.
+    void save(bool keepXml)
+    {
+        editor->SaveFile(keepXml);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+    }
+    void saveAs(bool keepXml)
+    {
+        editor->SaveFileAs(keepXml);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+    }
+    void saveAll(bool quiet)
+    {
+        editor->SaveAllTabs(quiet);
+        EXPECT_TRUE(testsupport::waitForToolRuns());
+    }
 };
 
 } // namespace
@@ -268,7 +285,7 @@ TEST_F(TagsEditorUiTest, LoadingAndAppendingFiles)
     // Save into the bound XML file.
     focus({0, 0, 1});
     editor->DeleteTagsElement();
-    editor->SaveFile(false);
+    save(false);
     EXPECT_EQ(StatusText(), LangDialogText(88));
     TMkTags back;
     LoadTagsXml(&back, error, dir + "/two.xml", false);
@@ -319,7 +336,7 @@ TEST_F(TagsEditorUiTest, TabBoundByAnotherFeatureSavesToItsFile)
     EXPECT_TRUE(tab()->HasFile);
     EXPECT_EQ(tab()->FileName(), label);
     EXPECT_EQ(pages->tabText(index), "Film");
-    editor->SaveFile(false);
+    save(false);
     EXPECT_EQ(StatusText(), LangDialogText(88));
     TMkTags back;
     QString error;
@@ -379,9 +396,9 @@ TEST_F(TagsEditorUiTest, ATabEmptiedOfItsTagsSavesNothingAndSaysWhy)
         way.Run();
         ASSERT_TRUE(editor->EditorTabChanged(-1));
         const testsupport::TNamedStep saves[] = {
-            {"save", [&] { editor->SaveFile(false); }},
-            {"save as", [&] { editor->SaveFileAs(false); }},
-            {"save all", [&] { editor->SaveAllTabs(false); }},
+            {"save", [&] { save(false); }},
+            {"save as", [&] { saveAs(false); }},
+            {"save all", [&] { saveAll(false); }},
         };
         for (const auto &save : saves) {
             SCOPED_TRACE(save.Name);
@@ -718,7 +735,7 @@ TEST_F(TagsEditorSaveTest, ASaveOverTagsChangedSinceTheTabReadThemAsks)
         comment->Name = QStringLiteral("COMMENT");
         comment->Value = QStringLiteral("from tab 2");
         dialogs.Messages.clear();
-        editor->SaveFile(false);
+        save(false);
         ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
         const QStringList fromSecond{QStringLiteral("ENCODER=enc"), QStringLiteral("ARTIST=Someone"), QStringLiteral("COMMENT=from tab 2")};
         ASSERT_EQ(extractedSimpleTags(file), fromSecond);
@@ -728,7 +745,7 @@ TEST_F(TagsEditorSaveTest, ASaveOverTagsChangedSinceTheTabReadThemAsks)
         ASSERT_EQ(tab(), first);
         simpleTag(first, QStringLiteral("ARTIST"))->Value = QStringLiteral("Changed in tab 1");
         dialogs.Answer = answer;
-        editor->SaveFile(false);
+        save(false);
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_TRUE(dialogs.Messages[0].startsWith(changed + file + QLatin1Char('\n'))) << dialogs.Messages[0].toStdString();
         if (answer == mrCancel) {
@@ -736,7 +753,7 @@ TEST_F(TagsEditorSaveTest, ASaveOverTagsChangedSinceTheTabReadThemAsks)
             EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(file));
             // Save all asks again and reports the file it left.
             dialogs.Messages.clear();
-            editor->SaveAllTabs(false);
+            saveAll(false);
             EXPECT_EQ(testsupport::readFile(file), before);
             ASSERT_EQ(dialogs.Messages.size(), 2);
             EXPECT_TRUE(dialogs.Messages[1].contains(file + QLatin1Char('\n') + OwnText(QStringLiteral("Not saved; the file was left as it is."))))
@@ -744,14 +761,14 @@ TEST_F(TagsEditorSaveTest, ASaveOverTagsChangedSinceTheTabReadThemAsks)
         } else {
             EXPECT_EQ(extractedSimpleTags(file), (QStringList{QStringLiteral("ENCODER=enc"), QStringLiteral("ARTIST=Changed in tab 1")}));
             dialogs.Messages.clear();
-            editor->SaveFile(false);
+            save(false);
             EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
             // Now the copy did not see the last save: its save asks in turn.
             pages->setCurrentIndex(pages->indexOf(second->Sheet));
             ASSERT_EQ(tab(), second);
             dialogs.Answer = mrCancel;
             const QByteArray written = testsupport::readFile(file);
-            editor->SaveFile(false);
+            save(false);
             EXPECT_EQ(dialogs.Messages.size(), 1);
             EXPECT_EQ(testsupport::readFile(file), written);
         }
@@ -769,7 +786,7 @@ TEST_F(TagsEditorSaveTest, ASaveOverTagsChangedSinceTheTabReadThemAsks)
     testsupport::writeFile(xml, other);
     dialogs.Messages.clear();
     dialogs.Answer = mrCancel;
-    editor->SaveFile(false);
+    save(false);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].startsWith(changed + xml + QLatin1Char('\n')));
     EXPECT_EQ(testsupport::readFile(xml), other);
@@ -822,7 +839,7 @@ TEST_F(TagsEditorSaveTest, SaveAsAsksBeforeReplacingTheTagsOfAMatroskaFile)
         dialogs.Messages.clear();
         dialogs.Answer = c.answer;
         saveDialog.Answer = target;
-        editor->SaveFileAs(false);
+        saveAs(false);
         ASSERT_EQ(dialogs.Messages.size(), c.asked ? 1 : 0) << dialogs.Messages.join('\n').toStdString();
         if (c.asked)
             EXPECT_EQ(dialogs.Messages[0], holds + target + QStringLiteral("\nTag elements: 1, SimpleTag elements: 2\n\n")

@@ -20,6 +20,7 @@
 //   exit CODE         end with CODE
 //   hang              sleep until killed
 //   waitfor PATH      sleep until PATH exists (a gate the test opens)
+//   exec PROGRAM      become PROGRAM with the arguments as given (a real tool behind a gate)
 //   # ...             comment
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +199,17 @@ int main(int argc, char **argv)
         } else if (cmd == "waitfor") {
             while (!std::filesystem::exists(unescape(rest)))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else if (cmd == "exec") {
+            const std::string program = unescape(rest);
+            std::vector<char *> argvOut;
+            argvOut.push_back(const_cast<char *>(program.c_str()));
+            for (int i = 1; i < argc; ++i)
+                argvOut.push_back(argv[i]);
+            argvOut.push_back(nullptr);
+            std::fflush(nullptr);
+            ::execv(program.c_str(), argvOut.data());
+            std::perror("exec");
+            return 127;
         } else if (cmd == "hang") {
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
