@@ -12,8 +12,27 @@ import subprocess
 
 import disc_help
 import e2elib
+from chapter_database_passwords import own_text
 
 EDITIONS = {"00800": "Theatrical Cut", "00802": "Extended Cut"}
+
+
+def press_merge(s, language="eng_def"):
+    """The merge button. A tick starts mkvmerge reading its playlist, and while it reads the page
+    refuses the merge in words: pressed again, as a user would, until the merge starts (the button
+    goes grey)."""
+    refusal = own_text('%1 is still working on "%2": nothing else is started on it until it has ended or is '
+                       'stopped.', language).split("%1")[1].split('"')[0]
+
+    def outcome(before):
+        if not s.widget("SpB_D2m_BD_Multi")["enabled"]:
+            return "started"
+        return "refused" if any(refusal in t for _, t in e2elib.shown_texts(s)[before:]) else None
+    while True:
+        before = len(e2elib.shown_texts(s))
+        s.click(s.wait_widget("SpB_D2m_BD_Multi", check=lambda w: w["enabled"]))
+        if s.wait(lambda: outcome(before), "the merge to start or be refused while mkvmerge reads") == "started":
+            return
 
 
 def playlist_row(s, number):
@@ -69,7 +88,7 @@ def test(s):
         s.type(edition)
         s.wait_widget("LaE_D2m_BD_MKV_EditionName", check=lambda w, e=edition: w["text"] == e)
         s.tick(playlist_row(s, number))
-    s.click(s.wait_widget("SpB_D2m_BD_Multi", check=lambda w: w["enabled"]))
+    press_merge(s)
     # The merge ends with the main playlist's tracks in the tree and the tree open again.
     s.wait(lambda: len(s.rows("VST_D2m_BD")) > 2 and s.widget("VST_D2m_BD")["enabled"]
            and not s.widget("SpB_D2m_BD_Multi")["enabled"], "the merged editions' tracks")

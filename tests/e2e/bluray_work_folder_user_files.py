@@ -44,7 +44,7 @@ def merge(s, disc, target, language, work=None, users=()):
            "the two playlists in the tree")
     for number in PLAYLISTS:
         s.tick(bluray_page.playlist_row(s, number))
-    s.click(s.wait_widget("SpB_D2m_BD_Multi", check=lambda w: w["enabled"]))
+    bluray_page.press_merge(s, language)
     if users:
         text = s.question("the question about the user's files").replace("\r\n", "\n")
         assert text.startswith(TEXTS[language]["question"].format(work)), text
