@@ -2349,3 +2349,43 @@ TEST_F(ChapterDBPageTest, SmallThingsSayWhatHappensAndKeepWhatTheUserHas)
     EXPECT_EQ(page().ChapsModel().item(0)->rowCount(), 3);
     EXPECT_EQ(page().ChapsModel().item(0)->child(0, 1)->text(), "Other A");
 }
+
+// Two editors of one record: alice's notes were changed by another editor after her list showed
+// them. Her edit stores nothing, says that the record was changed meanwhile and what the server
+// holds now; the list shows the server's value, her form keeps hers, and saving again stores them.
+TEST_F(ChapterDBPageTest, AnEditOfARecordChangedMeanwhileSaysSoAndShowsTheServersValues)
+{
+    const int id = addMovie(kAlice.id, "Heat");
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    select(0);
+    ASSERT_EQ(page().ShownRecord(), QString::number(id));
+    admin("UPDATE movies SET m_notes='the other editor''s notes' WHERE m_id=?", {id});
+    page().LaE_DB_Main_TopInfo_Notes->setText("alice's notes");
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk, mrOk};
+    page().CommitUploadEdit();
+    idle();
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    const QString word = dialogs.shown.last();
+    EXPECT_TRUE(word.contains(OwnText("The record \"%1\" (ID %2) was changed meanwhile, by another editor or window: "
+                                      "nothing was stored.")
+                                  .arg("Heat")
+                                  .arg(id)))
+        << word.toStdString();
+    EXPECT_TRUE(word.endsWith(OwnText("The server holds now:") + "\n" + LangComponentText(605)
+                              + ": the other editor's notes"))
+        << word.toStdString();
+    EXPECT_EQ(value("SELECT m_notes FROM movies").toString(), "the other editor's notes");
+    const int notesColumn = 9;
+    EXPECT_EQ(page().MoviesModel().index(0, notesColumn).data().toString(), "the other editor's notes");
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), "alice's notes");
+
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(179));
+    EXPECT_EQ(value("SELECT m_notes FROM movies").toString(), "alice's notes");
+}
