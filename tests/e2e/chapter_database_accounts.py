@@ -6,7 +6,7 @@ rows stay as they were. The server's rows are the oracle."""
 import os
 
 import e2elib
-from chapter_database import Server, use_server, fill, menu_item, answer_upload_question
+from chapter_database import Server, use_server, fill, menu_item, answer_upload_question, row_of
 from chapter_database_confirmed import choose_with
 from chapter_database_stall import chapters_xml, pack_blob
 
@@ -68,8 +68,7 @@ def test(s):
     choose_with(s, "CoB_DB_MoviesEdit_SearchUser", "Down")  # after "Own movies"
     s.wait_widget("CoB_DB_MoviesEdit_SearchUser", check=lambda w: w["text"] == "carol")
     s.click(s.wait_widget("BiB_DB_MoviesEdit_SearchAll"))
-    s.click(s.wait(lambda: next((r for r in s.rows("VST_DB_Main_Movies") if "Carol Movie" in r["texts"]), None),
-                   "carol's record in the edit list"))
+    s.click(row_of(s, "Carol Movie"))
     s.wait_widget("LaE_DB_Main_TopInfo_Title", check=lambda w: w["text"] == "Carol Movie")
     db.sql("UPDATE chapterdb.users SET u_level=7 WHERE u_name='alice';")
     fill(s, "LaE_DB_Main_TopInfo_Notes", "alice was here")

@@ -7,10 +7,10 @@ Cancel: nothing is stored, and the window says so; confirmed again, then the sou
 and the notes changed before the server answers: stored are other.mkv's chapters and the notes
 confirmed. The files and the server's rows are the oracle."""
 import os
-import signal
 
 import e2elib
-from chapter_database import Server, fill, menu_item, answer_upload_question, unpack_blob, stored_chapters
+from chapter_database import (Server, fill, menu_item, answer_upload_question, unpack_blob, stored_chapters, row_of,
+                              stalled)
 from chapter_database_stall import own_text, table_text, chapters_xml, pack_blob, names_in
 
 MOVIE = [("Opening", "00:00:00.000"), ("Middle", "00:00:00.800"), ("Credits", "00:00:01.600")]
@@ -53,21 +53,21 @@ def test(s):
     with open(users_file, "w") as f:
         f.write("the user's own file")
 
-    def stall():
-        db.proc.send_signal(signal.SIGSTOP)
-
-    def resume():
-        db.proc.send_signal(signal.SIGCONT)
-
-    def row_of(title):
-        return s.wait(lambda: next((r for r in s.rows("VST_DB_Main_Movies") if title in r["texts"]), None),
-                      f"the record {title!r} in the list")
-
     def titles():
         return [r["texts"][1] for r in s.rows("VST_DB_Main_Movies")]
 
     def status():
         return s.dump().get("status")
+
+    def upload_form():
+        """The upload form filled: Tab 2 (other.mkv), "Other Upload", the notes confirmed."""
+        s.click(menu_item(s, "Chapter database"))
+        s.click(menu_item(s, "Upload chapters"))
+        choose_with(s, "CoB_DB_Main_TopInfo_ChapsTabs", "Down")
+        s.wait_widget("CoB_DB_Main_TopInfo_ChapsTabs", check=lambda w: w["text"].endswith("other.mkv"))
+        fill(s, "LaE_DB_Main_TopInfo_Title", "Other Upload")
+        fill(s, "LaE_DB_Main_TopInfo_Notes", "confirmed notes")
+        fill(s, "CoB_DB_Main_TopInfo_FPS", "25", complete="Delete")
 
     program = s.start(movie, other)
     s.click(s.wait_widget("SpB_Sidebar_database"))
@@ -79,17 +79,14 @@ def test(s):
     # The download: the question shows while the late search answer empties the page.
     fill(s, "LaE_DB_Main_TopSearch_Title", "Plain")
     s.key("Return")
-    s.click(row_of("Plain Movie"))
+    s.click(row_of(s, "Plain Movie"))
     s.wait(lambda: [r["texts"][1] for r in s.rows("VST_DB_Main_Chaps")][1:] == PLAIN, "Plain Movie's chapters")
-    stall()
-    try:
+    with stalled(db):
         fill(s, "LaE_DB_Main_TopSearch_Title", "Other")
         s.key("Return")
         s.wait_widget("DB_BusyCancel", what="the busy row of the stalled search")
         s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown"))
         s.wait(lambda: s.widgets(cls="QMessageBox"), "the question about the user's file")
-    finally:
-        resume()
     s.wait(lambda: titles() == ["Other Movie"], "the search's answer while the question shows")
     assert s.widgets(cls="QMessageBox"), "the question closed by the search's answer"
     s.screenshot("question-after-late-search")
@@ -102,47 +99,29 @@ def test(s):
            == "Plain Movie\t1\nOther Movie\t0\n", "the download counted on Plain Movie")
 
     # The upload from Tab 2, then the form's Cancel while the server stands still.
-    s.click(menu_item(s, "Chapter database"))
-    s.click(menu_item(s, "Upload chapters"))
-    choose_with(s, "CoB_DB_Main_TopInfo_ChapsTabs", "Down")
-    s.wait_widget("CoB_DB_Main_TopInfo_ChapsTabs", check=lambda w: w["text"].endswith("other.mkv"))
-    fill(s, "LaE_DB_Main_TopInfo_Title", "Other Upload")
-    fill(s, "LaE_DB_Main_TopInfo_Notes", "confirmed notes")
-    fill(s, "CoB_DB_Main_TopInfo_FPS", "25", complete="Delete")
+    upload_form()
     stopped = own_text("The upload of \"%1\" was stopped before anything was sent: nothing was stored.",
                        "eng_def").replace("%1", "Other Upload")
-    stall()
-    try:
+    with stalled(db):
         s.click(s.wait_widget("BiB_DB_Main_TopInfo_UpEdit"))
         answer_upload_question(s)
         s.wait_widget("DB_BusyCancel", what="the busy row of the stalled check")
         s.click(s.wait_widget("BiB_DB_Main_TopInfo_Exit"))
         s.wait(lambda: status() == stopped, "the word that the upload was stopped")
         s.screenshot("upload-stopped")
-    finally:
-        resume()
     s.wait(lambda: s.widget("DB_BusyCancel") is None, "the server's late answer")
     assert status() == stopped, status()
     assert db.sql("SELECT COUNT(*) FROM chapterdb.movies") == "2\n", db.sql("SELECT m_title FROM chapterdb.movies")
 
     # Confirmed again; the source and the notes changed before the server answers.
-    s.click(menu_item(s, "Chapter database"))
-    s.click(menu_item(s, "Upload chapters"))
-    choose_with(s, "CoB_DB_Main_TopInfo_ChapsTabs", "Down")
-    s.wait_widget("CoB_DB_Main_TopInfo_ChapsTabs", check=lambda w: w["text"].endswith("other.mkv"))
-    fill(s, "LaE_DB_Main_TopInfo_Title", "Other Upload")
-    fill(s, "LaE_DB_Main_TopInfo_Notes", "confirmed notes")
-    fill(s, "CoB_DB_Main_TopInfo_FPS", "25", complete="Delete")
-    stall()
-    try:
+    upload_form()
+    with stalled(db):
         s.click(s.wait_widget("BiB_DB_Main_TopInfo_UpEdit"))
         answer_upload_question(s)
         s.wait_widget("DB_BusyCancel", what="the busy row of the stalled check")
         choose_with(s, "CoB_DB_Main_TopInfo_ChapsTabs", "Up")
         s.wait_widget("CoB_DB_Main_TopInfo_ChapsTabs", check=lambda w: w["text"].endswith("movie.mkv"))
         fill(s, "LaE_DB_Main_TopInfo_Notes", "changed later")
-    finally:
-        resume()
     s.wait(lambda: status() == table_text("dialogs", 175, "eng_def"), "the upload's word")
     notes = db.sql("SELECT m_notes FROM chapterdb.movies WHERE m_title='Other Upload'")
     assert notes == "confirmed notes\n", notes
