@@ -2216,7 +2216,8 @@ void TChapterDB::CommitUploadEdit()
                     return;
             }
             sendRecord(r, false);
-        });
+        },
+        dwUpload); // a cancel of the check stops the confirmed upload, and says so
 }
 
 void TChapterDB::leaveUpload()

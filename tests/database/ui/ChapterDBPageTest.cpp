@@ -2070,6 +2070,8 @@ TEST_F(ChapterDBPageTest, AnUploadSendsWhatTheUserConfirmed)
         {"Tab 1, the form's Cancel while the check waits", 0, check, [&] { page().CloseInfoPanel(true); }, stopped, "",
          stopped},
         {"Tab 2, Edit chapters opened while the check waits", 1, check, [&] { page().StartEdit(); }, stopped, "", stopped},
+        {"Tab 2, the busy row's Cancel while the check waits", 1, check, [&] { page().CancelRequest(); },
+         CancelledRequestText(dwUpload, false), "", CancelledRequestText(dwUpload, false)},
         {"Tab 2, source and notes changed while the check waits", 1, check,
          [&] {
              page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(0);
