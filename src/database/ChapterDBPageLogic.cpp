@@ -387,6 +387,30 @@ QString DatabaseFailureCause(const QString &clientText, const TSqlConnectionLoss
     return words.isEmpty() ? clientText : words.join(QLatin1Char(' '));
 }
 
+QString ChangedMeanwhileText(const TMovieData &sent, const TMovieData &shown, const TMovieData &current)
+{
+    struct TField
+    {
+        QString Caption;
+        QString TMovieData::*Field;
+    };
+    const TField fields[] = {
+        {LangComponentText(240), &TMovieData::m_title},    {LangComponentText(604), &TMovieData::m_episode},
+        {LangComponentText(601), &TMovieData::m_disc},     {LangComponentText(128), &TMovieData::m_langietf},
+        {OwnText(QStringLiteral("FPS")), &TMovieData::m_fps}, {LangComponentText(35), &TMovieData::m_duration},
+        {LangComponentText(605), &TMovieData::m_notes},
+    };
+    QStringList lines{OwnText(QStringLiteral("The server holds now:"))};
+    for (const TField &f : fields)
+        if (sent.*f.Field != shown.*f.Field)
+            lines << f.Caption + QStringLiteral(": ")
+                         + (f.Field == &TMovieData::m_disc ? DiscCodeText(current.m_disc) : current.*f.Field);
+    if (sent.m_chapnaming != shown.m_chapnaming)
+        lines << LangComponentText(622) + QStringLiteral(": ")
+                     + (current.m_chapnaming ? QStringLiteral("\u2713") : QStringLiteral("\u2014"));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString CancelledRequestText(TDbWrite write, bool commitSent)
 {
     const QString cancelled = OwnText(QStringLiteral("The request to the chapter database server was cancelled."));

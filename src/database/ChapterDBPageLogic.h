@@ -78,6 +78,9 @@ enum TUploadFault { ufNone, ufTitle, ufFPS, ufDuration, ufChapters, ufSimpleTags
 // the notes in UTF-8 bytes.
 enum TUploadText { utTitle, utEpisode, utFPS, utDuration, utLanguage, utNotes };
 int UploadTextLimit(TUploadText text);
+// Characters the users table takes of an account's name and e-mail.
+constexpr int AccountNameLimit = 100;
+constexpr int AccountEmailLimit = 255;
 
 struct TUploadInput
 {
@@ -116,6 +119,10 @@ QString DatabaseFailureCause(const QString &clientText, const TSqlConnectionLoss
 // The word for a request the user cancelled: and for a write, that nothing was stored while its
 // commit was not sent, and that whether it was stored is not known once it was.
 QString CancelledRequestText(TDbWrite write, bool commitSent);
+
+// What the server holds now of the fields an edit changed (`sent` against `shown`): a line each,
+// under a heading, for an edit refused because another editor changed the record meanwhile.
+QString ChangedMeanwhileText(const TMovieData &sent, const TMovieData &shown, const TMovieData &current);
 
 // Logs list: the caption of a row and its sub-items, from the current row of LoadLogs.
 QStringList LogRowTexts(const TChapterDataBase &db);

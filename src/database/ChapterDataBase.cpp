@@ -59,6 +59,22 @@ TSqlStatement LogRow(const QString &columns, const QString &values, QVariantMap 
     return {QStringLiteral("INSERT INTO logs (%1) VALUES (%2);").arg(columns, values), std::move(params)};
 }
 
+// Levels of the users table: below OthersLevel an account changes other users' records too;
+// BlockedLevel is an account the administrator blocked.
+constexpr int OthersLevel = 3;
+constexpr int BlockedLevel = 255;
+
+// The first statement of every write: the user's row as the server holds it now, locked until the
+// commit, so an administrator's change of the account cannot slip in between. The write goes on
+// only while the account exists, is not blocked and its level allows the record's owner; the
+// program's own server account may change every row, so this is the only guard.
+TSqlStatement AccountGuard(const QVariant &uid, bool othersRecord)
+{
+    return {QStringLiteral("UPDATE users SET u_level=u_level WHERE u_id=:p_guard_uid AND u_level<:p_guard_level;"),
+            {{QStringLiteral(":p_guard_uid"), uid}, {QStringLiteral(":p_guard_level"), othersRecord ? OthersLevel : BlockedLevel}},
+            1};
+}
+
 } // namespace
 
 const TChapterDBServer &ChapterDBServer() { return server(); }
@@ -94,6 +110,41 @@ bool TChapterDataBase::RecordGone(const QString &id)
 {
     SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record (ID %1) is no longer on the chapter database server.")).arg(id));
     return false;
+}
+
+bool TChapterDataBase::AccountRefused(bool othersRecord)
+{
+    // Read after the write was rolled back: only to say why, the write itself held the rule.
+    // Without a refusal to say, the write's own words stay.
+    const TSQLErrorType kind = ErrorKind;
+    const QString text = ErrorText;
+    const TSqlConnectionLoss loss = Loss;
+    const auto keep = [&] {
+        ErrorKind = kind;
+        ErrorText = text;
+        Loss = loss;
+        return false;
+    };
+    SQLText = {{QStringLiteral("SELECT u_level FROM users WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), NumberValue(UserID)}}}};
+    if (!OpenQuery())
+        return keep();
+    QString why;
+    if (Eof()) {
+        why = OwnText(QStringLiteral("The chapter database server refused the change: your account may no longer write "
+                                     "to it (the account was removed). Nothing was stored."));
+    } else {
+        UserLevel = int(FieldAsInteger(QStringLiteral("u_level")));
+        if (UserLevel >= BlockedLevel)
+            why = OwnText(QStringLiteral("The chapter database server refused the change: your account may no longer "
+                                         "write to it (the account was blocked). Nothing was stored."));
+        else if (othersRecord && !MayEditOthers())
+            why = OwnText(QStringLiteral("The chapter database server refused the change: your account may no longer "
+                                         "change other users' records. Nothing was stored."));
+    }
+    if (why.isEmpty())
+        return keep();
+    SQLErrorKind(sqeUnknown, why);
+    return true;
 }
 
 bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder)
@@ -205,6 +256,7 @@ bool TChapterDataBase::EditUserAccount(const QString &email, const QString &pass
         params.insert(QStringLiteral(":p_pass"), digest);
 
     SQLText = {
+        AccountGuard(NumberValue(UserID), false),
         {update, params},
         LogRow(QStringLiteral("l_uid,l_uid_edit,l_date,l_time,l_action,l_log"),
                QStringLiteral(":p_uid,:p_uid_edit,:p_date,:p_time,'edit',:p_log"),
@@ -214,8 +266,11 @@ bool TChapterDataBase::EditUserAccount(const QString &email, const QString &pass
                 {QStringLiteral(":p_time"), CurrentTimeText()},
                 {QStringLiteral(":p_log"), logText}}),
     };
-    if (!ExecScript())
+    if (!ExecScript()) {
+        if (NoRowMatched)
+            AccountRefused(false);
         return false;
+    }
     if (withEmail)
         UserEmail = email;
     if (withPass)
@@ -430,12 +485,13 @@ bool TChapterDataBase::CountDownload(const QString &id, bool namesOnly, bool wit
     const QVariant mid = NumberValue(id);
     const QVariant uid = NumberValue(UserID);
     SQLText = {
+        AccountGuard(uid, false),
         {QStringLiteral("UPDATE movies SET m_downloads=m_downloads+1 WHERE m_id=:p_mid;"), {{QStringLiteral(":p_mid"), mid}}, 1},
         {QStringLiteral("UPDATE users SET u_downloads=u_downloads+1 WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), uid}}},
         MovieLogRow(uid, mid, "down", logText),
     };
     if (!ExecScript())
-        return NoRowMatched ? RecordGone(id) : false;
+        return NoRowMatched && !AccountRefused(false) ? RecordGone(id) : false;
     return true;
 }
 
@@ -454,6 +510,7 @@ bool TChapterDataBase::UploadMovie(const TMovieData &movie)
     auto orDefault = [](const QString &v, const char *def) { return v.isEmpty() ? QString::fromLatin1(def) : v; };
     const QVariant uid = NumberValue(UserID);
     SQLText = {
+        AccountGuard(uid, false),
         {QStringLiteral("INSERT INTO movies (m_uid,m_disc,m_title,m_episode,m_duration,m_editions,m_chapters,"
                         "m_langietf,m_notes,m_chaps,m_tags,m_chapnaming,m_fps) VALUES (:p_uid,:p_disc,:p_title,"
                         ":p_episode,:p_duration,:p_editions,:p_chapters,:p_lang,:p_notes,:p_chaps,:p_tags,"
@@ -475,18 +532,22 @@ bool TChapterDataBase::UploadMovie(const TMovieData &movie)
         {QStringLiteral("UPDATE users SET u_uploads=u_uploads+1 WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), uid}}},
         MovieLogRow(uid, QVariant(), "up", movie.m_tags.isEmpty() ? QString() : QStringLiteral("tags")),
     };
-    if (!ExecScript())
+    if (!ExecScript()) {
+        if (NoRowMatched)
+            AccountRefused(false);
         return false;
+    }
     ++UserUploads;
     return true;
 }
 
-bool TChapterDataBase::EditMovie(const TMovieData &movie, const TMovieData &old)
+bool TChapterDataBase::EditMovie(const TMovieData &movie, const TMovieData &old, TMovieData *current)
 {
     if (old.m_id.isEmpty())
         return Refuse();
+    const bool othersRecord = old.m_uid != UserID;
     // Refused before anything is sent; the statement below holds the same rule.
-    if (!MayEditOthers() && old.m_uid != UserID) {
+    if (!MayEditOthers() && othersRecord) {
         SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record \"%1\" is not yours: only its uploader can change it. "
                                                        "Nothing was sent."))
                                      .arg(old.m_title));
@@ -494,12 +555,23 @@ bool TChapterDataBase::EditMovie(const TMovieData &movie, const TMovieData &old)
     }
     const bool delTags = movie.m_tags == QLatin1String("delTags");
     QString set;
+    // A field changes only where the server still holds the value the user saw (or already the
+    // new one): an edit made meanwhile by another editor is never overwritten unseen.
+    QString held;
     QString logText;
     QVariantMap params;
     auto assign = [&](const char *column, const QVariant &value) {
         const QString name = QStringLiteral(":p_") + QLatin1String(column);
         set += QLatin1String(column) + QLatin1Char('=') + name + QLatin1Char(',');
         params.insert(name, value);
+    };
+    // Texts compare byte for byte: the table's collation would take "Heat" for "HEAT".
+    auto assignHeld = [&](const char *column, const QVariant &value, const QVariant &oldValue, bool text) {
+        assign(column, value);
+        const QString name = QStringLiteral(":p_old_") + QLatin1String(column);
+        const QString col = (text ? QStringLiteral("BINARY ") : QString()) + QLatin1String(column);
+        held += QStringLiteral(" AND (%1=%2 OR %1=:p_%3)").arg(col, name, QLatin1String(column));
+        params.insert(name, oldValue);
     };
 
     if (!movie.m_chaps.isEmpty()) {
@@ -525,31 +597,52 @@ bool TChapterDataBase::EditMovie(const TMovieData &movie, const TMovieData &old)
         }
         logText = logText == QLatin1String("chaps") ? QStringLiteral("chaps tags") : QStringLiteral("tags");
     }
+    const auto bound = [](const TEditedColumn &c, const QString &text) {
+        return c.Number ? NumberValue(text) : QVariant(text);
+    };
     for (const TEditedColumn &c : kEditedColumns)
         if (movie.*c.Field != old.*c.Field)
-            assign(c.Column, c.Number ? NumberValue(movie.*c.Field) : QVariant(movie.*c.Field));
+            assignHeld(c.Column, bound(c, movie.*c.Field), bound(c, old.*c.Field), !c.Number);
     if (movie.m_chapnaming != old.m_chapnaming)
-        assign("m_chapnaming", movie.m_chapnaming ? QStringLiteral("1") : QStringLiteral("0"));
+        assignHeld("m_chapnaming", movie.m_chapnaming ? 1 : 0, old.m_chapnaming ? 1 : 0, false);
     if (set.isEmpty())
         return Refuse();
     set.chop(1);
 
     const QVariant mid = NumberValue(old.m_id);
     params.insert(QStringLiteral(":p_mid"), mid);
-    // The record the user saw, by its id and its owner: his own for a user who may change only
-    // his own.
-    params.insert(QStringLiteral(":p_owner"), NumberValue(MayEditOthers() ? old.m_uid : UserID));
+    // The record the user saw, by its id and its owner.
+    params.insert(QStringLiteral(":p_owner"), NumberValue(old.m_uid));
     SQLText = {
-        {QStringLiteral("UPDATE movies SET ") + set + QStringLiteral(" WHERE m_id=:p_mid AND m_uid=:p_owner;"), params, 1},
+        AccountGuard(NumberValue(UserID), othersRecord),
+        {QStringLiteral("UPDATE movies SET ") + set + QStringLiteral(" WHERE m_id=:p_mid AND m_uid=:p_owner") + held
+             + QLatin1Char(';'),
+         params, 1},
         MovieLogRow(NumberValue(UserID), mid, "edit", logText),
     };
     if (ExecScript())
         return true;
-    if (NoRowMatched)
-        SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record \"%1\" (ID %2) was not changed: the server no longer "
-                                                       "holds it as the list showed it (removed, or of another owner). "
-                                                       "Nothing was stored."))
-                                     .arg(old.m_title, old.m_id));
+    if (!NoRowMatched || AccountRefused(othersRecord))
+        return false;
+    // The record as the server holds it now tells a record gone or given away from one changed.
+    SQLText = {{MovieColumns + QStringLiteral("WHERE M.m_id=:p_id AND M.m_uid=U.u_id;"), {{QStringLiteral(":p_id"), mid}}}};
+    const bool read = OpenQuery();
+    if (read && !Eof() && FieldAsString(QStringLiteral("m_uid")) == old.m_uid) {
+        if (current) {
+            *current = old;
+            for (const TEditedColumn &c : kEditedColumns)
+                current->*c.Field = FieldAsString(QLatin1String(c.Column));
+            current->m_chapnaming = FieldAsBoolean(QStringLiteral("m_chapnaming"));
+            current->m_downloads = FieldAsString(QStringLiteral("m_downloads"));
+        }
+        SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record \"%1\" (ID %2) was changed meanwhile, by another editor "
+                                                       "or window: nothing was stored.")).arg(old.m_title, old.m_id));
+        return false;
+    }
+    SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("The record \"%1\" (ID %2) was not changed: the server no longer "
+                                                   "holds it as the list showed it (removed, or of another owner). "
+                                                   "Nothing was stored."))
+                                 .arg(old.m_title, old.m_id));
     return false;
 }
 

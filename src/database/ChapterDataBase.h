@@ -134,10 +134,13 @@ public:
     bool UploadMovie(const TMovieData &movie);
     // Changes the record the user saw (`shown`: its id, its owner and the values he saw) into
     // `movie`: only what differs from `shown` is written, and the statement meets the record only
-    // while it has that id and owner, so nothing else can be changed. Users who may not change
-    // other users' records change their own only.
-    bool EditMovie(const TMovieData &movie, const TMovieData &shown);
-    // Below level 3 a user may change the records of others (and search them by id).
+    // while it has that id and owner, so nothing else can be changed; a changed field only while
+    // the server still holds the value shown (or already the new one). A record changed meanwhile
+    // is left as it is, and `current` gets its values as the server holds them now. Users who may
+    // not change other users' records change their own only.
+    bool EditMovie(const TMovieData &movie, const TMovieData &shown, TMovieData *current = nullptr);
+    // Below level 3 a user may change the records of others (and search them by id). The level
+    // is that of the log-in; every write checks the server's current one.
     bool MayEditOthers() const { return UserLevel < 3; }
     bool MovieAlreadyUploaded(const QString &title, const QString &episode);
     // Dates as "yyyy-mm-dd".
@@ -158,6 +161,10 @@ public:
 
 private:
     bool Refuse();
+    // After a write met no row: true, with the cause in words, when the user's account as the
+    // server holds it now refuses the write (removed, blocked, or its level no longer allows
+    // another user's record); the level read becomes the user's. Else the write's words stay.
+    bool AccountRefused(bool othersRecord);
     bool RecordGone(const QString &id);
 };
 

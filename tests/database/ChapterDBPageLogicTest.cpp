@@ -320,3 +320,52 @@ TEST(ChapterDBPageLogic, ConnectionFailuresSayWhatHappenedAndWhetherItWasStored)
                                                     "Die Kapitel und Filminformationen wurden nicht gespeichert.")))
         << german.toStdString();
 }
+
+// The word of a cancel, in its own words: nothing stored while the commit was not sent, not known
+// once it was; a request that stores nothing only says that it was cancelled.
+TEST(ChapterDBPageLogic, ACancelSaysNotStoredBeforeTheCommitAndNotKnownAfter)
+{
+    const QString cancelled = QStringLiteral("The request to the chapter database server was cancelled.");
+    const struct
+    {
+        TDbWrite write;
+        bool commitSent;
+        QString word;
+    } rows[] = {
+        {dwNone, false, cancelled},
+        {dwNone, true, cancelled},
+        {dwUpload, false, cancelled + " The chapters and movie information were not stored."},
+        {dwUpload, true, cancelled + " This happened while the chapters and movie information were being stored: "
+                                     "whether the server stored them is not known; search for the title before "
+                                     "uploading it again."},
+        {dwEdit, false, cancelled + " The changes were not stored."},
+        {dwEdit, true, cancelled + " This happened while the changes were being stored: whether the server stored "
+                                   "them is not known; search for the title to see."},
+        {dwAccount, true, cancelled + " This happened while the account's data were being stored: whether the server "
+                                      "stored them is not known; log in again to see."},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::to_string(int(r.write)) + (r.commitSent ? " sent" : " not sent"));
+        EXPECT_EQ(CancelledRequestText(r.write, r.commitSent), r.word);
+    }
+}
+
+// An edit refused because the record changed meanwhile names what the server holds now of the
+// fields the edit changed, and only those.
+TEST(ChapterDBPageLogic, AnEditChangedMeanwhileNamesTheServersValues)
+{
+    TMovieData shown;
+    shown.m_title = QStringLiteral("Heat");
+    shown.m_notes = QStringLiteral("old");
+    shown.m_disc = QStringLiteral("1");
+    TMovieData sent = shown;
+    sent.m_notes = QStringLiteral("mine");
+    sent.m_disc = QStringLiteral("3");
+    TMovieData current = shown;
+    current.m_title = QStringLiteral("HEAT");
+    current.m_notes = QStringLiteral("theirs");
+    current.m_disc = QStringLiteral("6");
+    EXPECT_EQ(ChangedMeanwhileText(sent, shown, current),
+              QStringLiteral("The server holds now:\n") + LangComponentText(601) + ": " + DiscCodeText("6") + "\n"
+                  + LangComponentText(605) + ": theirs");
+}

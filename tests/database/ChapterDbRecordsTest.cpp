@@ -1,5 +1,7 @@
 #include "ChapterDbFixture.h"
 
+#include <functional>
+
 #include <QDate>
 #include <QRegularExpression>
 #include <zlib.h>
@@ -391,4 +393,161 @@ TEST_F(ChapterDbTest, LogsBetweenTwoDates)
     EXPECT_EQ(rows, QStringList({"bob 11:00:00 new", "bob 09:00:00 up", "alice 10:00:00 down"}));
     EXPECT_FALSE(cdb.LoadLogs(QString(), QStringLiteral("2024-01-31")));
     EXPECT_TRUE(cdb.ErrorText.isEmpty());
+}
+
+// The rights are those the server holds when the write runs, not those of the log-in: alice (an
+// administrator at log-in) lowered, blocked or removed by the administrator meanwhile. A refused
+// write changes nothing, writes no log row, says why, and the page learns the level read.
+TEST_F(ChapterDbTest, EveryWriteChecksTheAccountAsTheServerHoldsItNow)
+{
+    const QString removed = QStringLiteral("The chapter database server refused the change: your account may no longer "
+                                           "write to it (the account was removed). Nothing was stored.");
+    const QString blocked = QStringLiteral("The chapter database server refused the change: your account may no "
+                                           "longer write to it (the account was blocked). Nothing was stored.");
+    const QString lowered = QStringLiteral("The chapter database server refused the change: your account may no "
+                                           "longer change other users' records. Nothing was stored.");
+    TMovieData upload;
+    upload.m_title = QStringLiteral("Uploaded by alice");
+    upload.m_chaps = chaptersXml(3);
+    upload.m_chapters = QStringLiteral("3");
+    const struct
+    {
+        const char *what;
+        const char *change; // the administrator's, after alice logged in
+        const char *write;  // edit of carol's record, edit of her own, upload, account, download
+        bool stored;
+        QString word;
+        int level; // as the program knows it afterwards
+    } cases[] = {
+        {"level 2 stays, carol's record", "", "edit others", true, QString(), 2},
+        {"lowered to 7, carol's record", "UPDATE users SET u_level=7 WHERE u_id=3", "edit others", false, lowered, 7},
+        {"lowered to 7, her own record", "UPDATE users SET u_level=7 WHERE u_id=3", "edit own", true, QString(), 2},
+        {"blocked, her own record", "UPDATE users SET u_level=255 WHERE u_id=3", "edit own", false, blocked, 255},
+        {"blocked, upload", "UPDATE users SET u_level=255 WHERE u_id=3", "upload", false, blocked, 255},
+        {"blocked, account", "UPDATE users SET u_level=255 WHERE u_id=3", "account", false, blocked, 255},
+        {"blocked, download count", "UPDATE users SET u_level=255 WHERE u_id=3", "download", false, blocked, 255},
+        {"removed, upload", "DELETE FROM users WHERE u_id=3", "upload", false, removed, 2},
+        {"removed, edit of carol's record", "DELETE FROM users WHERE u_id=3", "edit others", false, removed, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_db->clearTables());
+        for (const SeedUser &u : {SeedAdmin, SeedAlice, SeedCarol})
+            admin(QStringLiteral("INSERT INTO users (u_id,u_name,u_pass,u_email,u_level,u_uploads,u_downloads) "
+                                 "VALUES (?,?,?,'x@example.org',?,0,0)"),
+                  {u.id, QString::fromLatin1(u.name), TChapterDataBase::PasswordDigest(QString::fromLatin1(u.password)),
+                   u.id == SeedAlice.id ? 2 : u.level});
+        const int carols = addMovie(SeedCarol.id, QStringLiteral("Carol's"), QString(), 1, QStringLiteral("en"),
+                                    QStringLiteral("25"), true, 0);
+        const int alices = addMovie(SeedAlice.id, QStringLiteral("Alice's"), QString(), 1, QStringLiteral("en"),
+                                    QStringLiteral("25"), true, 0);
+        ASSERT_TRUE(login(SeedAlice));
+        ASSERT_EQ(cdb.UserLevel, 2);
+        cdb.SearchTitle = QStringLiteral("%");
+        cdb.MoviesWithChapNames = false;
+        ASSERT_TRUE(cdb.SearchMovies(false, false, oboDef));
+        if (*c.change)
+            admin(QString::fromLatin1(c.change));
+        const QString rows = QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|',m_id,m_uid,m_title,m_notes,m_downloads) "
+                                            "ORDER BY m_id SEPARATOR ';') FROM movies");
+        const QString userRow = QStringLiteral("SELECT CONCAT_WS('|',u_email,u_pass,u_uploads,u_downloads) FROM users WHERE u_id=3");
+        const QString moviesBefore = value(rows).toString(), userBefore = value(userRow).toString();
+        const qint64 logs = count(QStringLiteral("logs"));
+        const QString write = QString::fromLatin1(c.write);
+        bool ok = false;
+        if (write.startsWith(QLatin1String("edit"))) {
+            const int id = write == QLatin1String("edit own") ? alices : carols;
+            TMovieData shown;
+            for (const TMovieData &m : cdb.SearchResults)
+                if (m.m_id.toInt() == id)
+                    shown = m;
+            TMovieData edit = shown;
+            edit.m_notes = QStringLiteral("edited by alice");
+            ok = cdb.EditMovie(edit, shown);
+        } else if (write == QLatin1String("upload")) {
+            ok = cdb.UploadMovie(upload);
+        } else if (write == QLatin1String("account")) {
+            ok = cdb.EditUserAccount(QStringLiteral("new@example.org"), QString());
+        } else {
+            ok = cdb.CountDownload(QString::number(carols), false, false, false);
+        }
+        EXPECT_EQ(ok, c.stored) << cdb.ErrorText.toStdString();
+        EXPECT_EQ(cdb.UserLevel, c.level);
+        if (c.stored) {
+            EXPECT_EQ(count(QStringLiteral("logs")), logs + 1);
+            continue;
+        }
+        EXPECT_EQ(cdb.ErrorText, c.word);
+        EXPECT_EQ(value(rows).toString(), moviesBefore);
+        EXPECT_EQ(value(userRow).toString(), userBefore);
+        EXPECT_EQ(count(QStringLiteral("logs")), logs);
+    }
+}
+
+// Two editors of one record: a field changes only while the server still holds the value the
+// editor saw. The later edit of the same field is refused with the server's values; another
+// field, or the same new value, goes through; letter case is a change.
+TEST_F(ChapterDbTest, AnEditChangesAFieldOnlyWhereTheServerHoldsTheValueSeen)
+{
+    const int id = addMovie(SeedAlice.id, QStringLiteral("Heat"), QStringLiteral("E1"), 1, QStringLiteral("en"),
+                            QStringLiteral("25"), false, 0);
+    ASSERT_TRUE(login(SeedAlice));
+    cdb.SearchTitle = QStringLiteral("Heat");
+    cdb.MoviesWithChapNames = false;
+    ASSERT_TRUE(cdb.SearchMovies(false, false, oboDef));
+    ASSERT_EQ(cdb.SearchResults.size(), 1);
+    const TMovieData seen = cdb.SearchResults[0];
+    const QString stored = QStringLiteral("SELECT CONCAT_WS('|',m_title,m_episode,m_notes,m_disc,m_chapnaming) FROM movies");
+    const QString changed = QStringLiteral("The record \"Heat\" (ID %1) was changed meanwhile, by another editor or "
+                                           "window: nothing was stored.").arg(id);
+    const struct
+    {
+        const char *what;
+        const char *meanwhile; // the other editor's change, as root
+        std::function<void(TMovieData &)> edit;
+        bool stored;
+        const char *after;
+        std::function<void(const TMovieData &)> current; // of a refused edit
+    } cases[] = {
+        {"the same field changed meanwhile", "UPDATE movies SET m_notes='first editor'",
+         [](TMovieData &m) { m.m_notes = QStringLiteral("second editor"); }, false, "Heat|E1|first editor|1|0",
+         [](const TMovieData &m) { EXPECT_EQ(m.m_notes, "first editor"); }},
+        {"another field changed meanwhile", "UPDATE movies SET m_episode='E2'",
+         [](TMovieData &m) { m.m_notes = QStringLiteral("second editor"); }, true, "Heat|E2|second editor|1|0", nullptr},
+        // Two windows making the same change: the server already holds it, and the edit stands.
+        {"the server already holds the new values", "UPDATE movies SET m_notes='same', m_disc=3",
+         [](TMovieData &m) {
+             m.m_notes = QStringLiteral("same");
+             m.m_disc = QStringLiteral("3");
+         },
+         true, "Heat|E1|same|3|0", nullptr},
+        {"only the letter case changed meanwhile", "UPDATE movies SET m_title='HEAT'",
+         [](TMovieData &m) { m.m_title = QStringLiteral("Heat 2"); }, false, "HEAT|E1||1|0",
+         [](const TMovieData &m) { EXPECT_EQ(m.m_title, "HEAT"); }},
+        {"the disc code changed meanwhile", "UPDATE movies SET m_disc=6",
+         [](TMovieData &m) { m.m_disc = QStringLiteral("2"); }, false, "Heat|E1||6|0",
+         [](const TMovieData &m) { EXPECT_EQ(m.m_disc, "6"); }},
+        {"the chapter names flag already set meanwhile", "UPDATE movies SET m_chapnaming=1",
+         [](TMovieData &m) { m.m_chapnaming = true; }, true, "Heat|E1||1|1", nullptr},
+        {"the title changed meanwhile, the flag edited", "UPDATE movies SET m_title='Heat 3', m_chapnaming=1",
+         [](TMovieData &m) { m.m_chapnaming = true; m.m_title = QStringLiteral("Heat 2"); }, false, "Heat 3|E1||1|1",
+         [](const TMovieData &m) { EXPECT_EQ(m.m_title, "Heat 3"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        admin(QStringLiteral("UPDATE movies SET m_title='Heat',m_episode='E1',m_notes='',m_disc=1,m_chapnaming=0"));
+        admin(QString::fromLatin1(c.meanwhile));
+        const qint64 logs = count(QStringLiteral("logs"));
+        TMovieData edit = seen;
+        c.edit(edit);
+        TMovieData current;
+        EXPECT_EQ(cdb.EditMovie(edit, seen, &current), c.stored) << cdb.ErrorText.toStdString();
+        EXPECT_EQ(value(stored).toString(), QString::fromLatin1(c.after));
+        EXPECT_EQ(count(QStringLiteral("logs")), logs + (c.stored ? 1 : 0));
+        if (!c.stored) {
+            EXPECT_EQ(cdb.ErrorText, changed);
+            EXPECT_EQ(current.m_id, seen.m_id);
+            c.current(current);
+        }
+    }
 }

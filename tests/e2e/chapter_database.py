@@ -2,6 +2,7 @@
 upload the chapters of an open tab, search them and download them into a new tab; the server
 holds the record, the new tab the chapters. The server password typed into the settings file
 serves the run from memory (no secret service runs here) and leaves the file once the window said so."""
+import contextlib
 import os
 import re
 import time
@@ -316,6 +317,22 @@ def fill(s, name, text, complete=None):
         s.key(complete)
     # A password field shows (and the dump writes) as many masking characters.
     s.wait_widget(name, check=lambda w: w["text"] == text or (w.get("masked") and len(w["text"]) == len(text)))
+
+
+def row_of(s, title):
+    """The result list's row of a record, once it is there."""
+    return s.wait(lambda: next((r for r in s.rows("VST_DB_Main_Movies") if title in r["texts"]), None),
+                  f"the record {title!r} in the list")
+
+
+@contextlib.contextmanager
+def stalled(db):
+    """The server stands still (SIGSTOP) inside the block and goes on after it, whatever happens."""
+    db.proc.send_signal(signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        db.proc.send_signal(signal.SIGCONT)
 
 
 def menu_item(s, text):

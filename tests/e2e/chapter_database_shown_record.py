@@ -105,8 +105,10 @@ def test(s):
     # The record the user saw, and nothing else, changed; the statement named it by id and owner.
     want = before.replace(f"Tagged Movie\t{uid['alice']}\told notes", f"Tagged Movie\t{uid['alice']}\tEDITED NOTES")
     assert rows() == want, rows()
+    # Only while the server still holds the notes she saw (or already hers).
     assert changes() == [f"UPDATE movies SET m_notes='EDITED NOTES' WHERE m_id={ids['Tagged Movie']} "
-                         f"AND m_uid={uid['alice']}"], changes()
+                         f"AND m_uid={uid['alice']} AND (BINARY m_notes='old notes' OR BINARY m_notes='EDITED NOTES')"], \
+        changes()
     # The form still shows it, marked in the new list.
     s.wait_widget("LaE_DB_Main_TopInfo_Title", check=lambda w: w["text"] == "Tagged Movie")
     s.screenshot("edit-saved")

@@ -72,6 +72,14 @@ QString CT(int id) { return LangComponentText(id); }
 QString DT(int id) { return LangDialogText(id); }
 QString HT(int id) { return LangHelpText(id); }
 
+// The reader's message under the record it is about.
+QString unreadableChaptersText(const TMovieData &m, QString error)
+{
+    while (error.endsWith(QLatin1Char('.')))
+        error.chop(1);
+    return OwnText(QStringLiteral("The chapters of the record \"%1\" (ID %2) cannot be read: %3."))
+        .arg(RecordTitleText(m), m.m_id, error.trimmed());
+}
 void statusError(int text) { SetStatusText(StatusColorError, DT(text), true); }
 void statusOK(const QString &text, bool beep = true) { SetStatusText(StatusColorOK, text, beep); }
 
@@ -264,6 +272,11 @@ void TChapterDB::showBusy(bool busy)
 
 void TChapterDB::CancelRequest()
 {
+    cancelRequests(true);
+}
+
+void TChapterDB::cancelRequests(bool sayAlways)
+{
     if (!Busy())
         return;
     // A write that waited behind the request under way is dropped too, unsent.
@@ -271,11 +284,16 @@ void TChapterDB::CancelRequest()
     for (const TRequest &waiting : std::exchange(m_waiting, {}))
         if (write == dwNone)
             write = waiting.Write;
+    // A confirmed upload whose check was under way goes no further.
+    ++m_uploadRun;
+    m_uploadPhase = upNone;
     if (std::exchange(m_secretWait, 0) != 0)
         showBusy(false);
     // Once its commit was sent, the server may have stored a write: the word says so, in a box
     // too, as the user has to look.
     const bool commitSent = m_worker->Cancel();
+    if (!sayAlways && write == dwNone)
+        return;
     const QString word = CancelledRequestText(write, commitSent);
     if (commitSent && write != dwNone)
         ExternalToolError(QStringLiteral("mysql"), word);
@@ -1007,11 +1025,13 @@ void TChapterDB::Login()
             }
             return true;
         },
-        [this, password, uploaders](bool ok) { loggedIn(ok, password, uploaders->Loaded, uploaders->Ids, uploaders->Names); });
+        [this, name, password, uploaders](bool ok) {
+            loggedIn(ok, name, password, uploaders->Loaded, uploaders->Ids, uploaders->Names);
+        });
 }
 
-void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded, const QStringList &ids,
-                          const QStringList &names)
+void TChapterDB::loggedIn(bool ok, const QString &name, const QString &password, bool uploadersLoaded,
+                          const QStringList &ids, const QStringList &names)
 {
     if (!ok) {
         m_loggedIn = false;
@@ -1025,7 +1045,16 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
         statusError(181);
         return;
     }
-    // Only a password that logged in is remembered.
+    // The pair that was sent is the one that logged in, whatever the fields hold now: the words,
+    // the session and what is remembered are those. Only a password that logged in is remembered.
+    m_userName = name;
+    m_password = password;
+    {
+        TUpdating u(m_updating);
+        LaE_DB_Login_UserName->setText(name);
+        LaE_DB_Login_UserPass->setText(password);
+    }
+    ChapterDBPageSettings().UserName = name;
     if (ChapterDBPageSettings().RememberUserData)
         rememberPassword(password);
     if (uploadersLoaded) {
@@ -1065,11 +1094,13 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
     Lbl_DB_MoviesEdit_SearchUser->setVisible(idSearch);
     m_loggedIn = true;
     FillTabLists();
-    statusOK(m_userName + DT(161), false);
+    statusOK(name + DT(161), false);
 }
 
 void TChapterDB::Logout()
 {
+    // A request under way is no longer wanted; a write among them says what became of it.
+    cancelRequests(false);
     if (m_dbTask != dbtDown)
         CloseInfoPanel(true);
     m_accountTask = atNone;
@@ -1085,10 +1116,8 @@ void TChapterDB::Logout()
         m_movies->Reload();
         clearRecordForm();
     }
-    // A request under way is no longer wanted; the connection closes on the database thread.
+    // The connection closes on the database thread.
     m_waiting.clear();
-    if (std::exchange(m_secretWait, 0) != 0)
-        showBusy(false);
     m_worker->Cancel();
     m_runningWrite = dwNone;
     m_db.LogoutUser();
@@ -1127,6 +1156,20 @@ void TChapterDB::SaveAccount()
     const QString email = LaE_DB_Acc_Email->text().trimmed();
     const QString pass = LaE_DB_Acc_Pass->text();
     const QString repeat = LaE_DB_Acc_PassRepeat->text();
+    // What the users table cannot take is refused in words before anything is sent.
+    const struct
+    {
+        QLineEdit *Edit;
+        QString Text;
+        int Limit;
+    } limited[] = {{LaE_DB_Acc_Name, m_accountTask == atNew ? name : QString(), AccountNameLimit},
+                   {LaE_DB_Acc_Email, email, AccountEmailLimit}};
+    for (const auto &l : limited)
+        if (l.Text.toUcs4().size() > l.Limit) {
+            sayTooLong(l.Edit->placeholderText(), l.Limit, false);
+            l.Edit->setFocus();
+            return;
+        }
     if (m_accountTask == atNew) {
         for (QLineEdit *e : {LaE_DB_Acc_Name, LaE_DB_Acc_Email, LaE_DB_Acc_Pass, LaE_DB_Acc_PassRepeat})
             if (e->text().trimmed().isEmpty()) {
@@ -1188,13 +1231,18 @@ void TChapterDB::SaveAccount()
         if (!emailChanged && !passChanged)
             return;
         const QString newPass = passChanged ? pass : QString();
+        // Only what changed is written: a new password alone leaves the e-mail to the server.
+        const QString newEmail = emailChanged ? email : QString();
         runDb(
-            QString(), [email, newPass](TChapterDataBase &db) { return db.EditUserAccount(email, newPass); },
+            QString(), [newEmail, newPass](TChapterDataBase &db) { return db.EditUserAccount(newEmail, newPass); },
             [this, newPass](bool ok) {
                 if (ok) {
                     statusOK(DT(166));
                     if (!newPass.isEmpty()) {
+                        // The log-in fields hold the pair that logs in.
                         m_password = newPass;
+                        TUpdating u(m_updating);
+                        LaE_DB_Login_UserPass->setText(newPass);
                         if (ChapterDBPageSettings().RememberUserData)
                             rememberPassword(newPass);
                     }
@@ -1223,6 +1271,9 @@ void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
     runDb(
         QStringLiteral("search"),
         [ownRecords, showAll, order, results](TChapterDataBase &db) {
+            // The id search is the edit page's box: the search page, which has none, searches titles.
+            if (!ownRecords)
+                db.IDSearchType = istNone;
             const bool ok = db.SearchMovies(ownRecords, showAll, order);
             *results = db.SearchResults;
             return ok;
@@ -1389,7 +1440,9 @@ void TChapterDB::clearChapters()
 
 void TChapterDB::clearRecordForm()
 {
-    clearChapters();
+    // The upload form's chapters are the source tab's, not a record's.
+    if (m_dbTask != dbtUp)
+        clearChapters();
     m_shown = TMovieData();
     m_shownForm = TUploadInput();
     m_shownTagsDamage.clear();
@@ -1414,10 +1467,23 @@ void TChapterDB::markShownRecord()
 {
     const int row = rowOfRecord(m_shown.m_id);
     if (row < 0) {
-        // Nothing stays of a record the list no longer shows.
+        // Changes the user made in the edit form and has not saved stay, with the record they
+        // belong to; else nothing stays of a record the list no longer shows.
+        if (m_dbTask == dbtEdit && !m_shown.m_id.isEmpty() && formChanged()) {
+            if (!m_keptChangesSaid) {
+                m_keptChangesSaid = true;
+                SetStatusText(StatusColorWarning,
+                              OwnText(QStringLiteral("The form keeps your unsaved changes of \"%1\": save them, or "
+                                                     "choose another record to drop them."))
+                                  .arg(RecordTitleText(m_shown)),
+                              true);
+            }
+            return;
+        }
         clearRecordForm();
         return;
     }
+    m_keptChangesSaid = false;
     // The new list's row of it keeps what was loaded of it; the search page shows the record as
     // the new list has it (an edit keeps what its form was filled with, which it compares to).
     TMovieData &m = m_db.SearchResults[row];
@@ -1495,8 +1561,9 @@ void TChapterDB::ShowMovie(int index)
                     m_db.SearchResults[row].m_chaps = blobs->Chaps;
                     m_db.SearchResults[row].m_tags = blobs->Tags;
                 }
-                // Only while that record is still the chosen one.
-                if (m_selected == row)
+                // Only while that record is still the chosen one, and never into the upload form,
+                // whose chapters are its source tab's.
+                if (m_selected == row && m_dbTask != dbtUp)
                     showLoadedMovie(row, blobs.get());
             });
         return;
@@ -1537,7 +1604,7 @@ void TChapterDB::showLoadedMovie(int index, const TMovieBlobs *loaded)
         QString error;
         if (!LoadChaptersXmlText(*chapters, m.m_chaps, error, false, MatroskaChapterOptions()) || !error.isEmpty()) {
             readable = false;
-            words.prepend(error);
+            words.prepend(unreadableChaptersText(m, error));
         } else {
             m_chapters = std::move(chapters);
         }
@@ -1618,6 +1685,7 @@ void TChapterDB::fitChapsNumberColumn()
 void TChapterDB::fillLanguageInfo(const TMovieData &m)
 {
     TUpdating u(m_updating);
+    m_formHoldsRecord = true;
     CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(CoB_DB_Main_TopInfo_ChapsTabs->count() > 0 ? 0 : -1);
     CoB_DB_Main_TopInfo_TagsTabs->setCurrentIndex(CoB_DB_Main_TopInfo_TagsTabs->count() > 0 ? 0 : -1);
     LaE_DB_Main_TopInfo_Title->setText(m.m_title);
@@ -1746,10 +1814,9 @@ bool addTagsTab(const QString &xml, const QString &caption)
 }
 } // namespace
 
-void TChapterDB::countDownload(bool namesOnly, bool withTags, bool tagsOnly)
+void TChapterDB::countDownload(const QString &id, bool namesOnly, bool withTags, bool tagsOnly)
 {
     // The record by its id: a search may have changed the list before this runs.
-    const QString id = m_shown.m_id;
     if (id.isEmpty())
         return;
     runDb(
@@ -1788,7 +1855,7 @@ void TChapterDB::DownloadToMatroskaTab()
     QString error;
     if (!LoadChaptersXmlText(*tree, m.m_chaps, error, false, MatroskaChapterOptions())) {
         mk->CloseTab(index, mk->EditorTabCount());
-        ShowErrorMessage(error);
+        ShowErrorMessage(unreadableChaptersText(m, error));
         return;
     }
     mk->BindTabToFile(index, QString(), RecordTitleText(m));
@@ -1797,7 +1864,7 @@ void TChapterDB::DownloadToMatroskaTab()
     bool withTags = false;
     if (ChapterDBPageSettings().AutoLoadTags && !m.m_tags.isEmpty())
         withTags = addTagsTab(m.m_tags, m.m_title);
-    countDownload(false, withTags, false);
+    countDownload(m.m_id, false, withTags, false);
     if (ChapterDBPageSettings().AutoSelTabs_Chaps)
         showMatroskaEditor();
     else
@@ -1814,13 +1881,20 @@ void TChapterDB::DownloadToFiles()
                 settings->OpenSettingsPage(0);
         return;
     }
+    // The record and its chapters as the user saw them at the click: the question waits for him,
+    // and a search answered meanwhile changes the page, never what is written.
     const TMovieData m = m_shown;
+    const std::unique_ptr<TMkChapters> chapters = m_chapters->Clone();
+    if (m.m_id.isEmpty() || chapters->Count() == 0) {
+        shownChaptersReadable();
+        return;
+    }
     const QString base = QDir(s.DownloadFolder).filePath(DownloadFileName(RecordTitleText(m)));
     const QString chapsFile = base + QStringLiteral(".xml");
     if (!MayOverwriteFile(chapsFile))
         return;
     QString error;
-    SaveChaptersXml(*m_chapters, error, chapsFile, true);
+    SaveChaptersXml(*chapters, error, chapsFile, true);
     if (!error.isEmpty()) {
         ShowErrorMessage(error);
         return;
@@ -1835,7 +1909,7 @@ void TChapterDB::DownloadToFiles()
         else if (write)
             ShowErrorMessage(error);
     }
-    countDownload(false, withTags, false);
+    countDownload(m.m_id, false, withTags, false);
     statusOK(DT(withTags ? 169 : 167));
 }
 
@@ -1860,7 +1934,7 @@ void TChapterDB::DownloadToOGG()
         ogg->SetEditorTabCaption(-1, caption);
         ogg->MarkEditorTabChanged(-1);
     }
-    countDownload(false, false, false);
+    countDownload(m.m_id, false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Chaps) {
         ShowEditorByName(QStringLiteral("mvOGG"));
         if (ActiveEditor != mvOGG)
@@ -1882,7 +1956,7 @@ void TChapterDB::TransferChapterNames()
         return;
     target->TakeNamesFrom(m_chapters.get());
     mk->RefreshMatroskaTab(m_targetTab);
-    countDownload(true, false, false);
+    countDownload(m_shown.m_id, true, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Names)
         showMatroskaEditor();
     statusOK(DT(171));
@@ -1897,11 +1971,11 @@ void TChapterDB::AppendChapters()
     QString error;
     if (!LoadChaptersXmlText(*target, m_shown.m_chaps, error, true,
                              MatroskaChapterOptions())) {
-        ShowErrorMessage(error); // the tab keeps what it had
+        ShowErrorMessage(unreadableChaptersText(m_shown, error)); // the tab keeps what it had
         return;
     }
     mk->RefreshMatroskaTab(m_targetTab);
-    countDownload(false, false, false);
+    countDownload(m_shown.m_id, false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Append)
         showMatroskaEditor();
     statusOK(DT(167));
@@ -1923,7 +1997,7 @@ void TChapterDB::DownloadTags()
     }
     if (!addTagsTab(m.m_tags, m.m_title))
         return;
-    countDownload(false, true, true);
+    countDownload(m.m_id, false, true, true);
     if (ChapterDBPageSettings().AutoSelTabs_Tags) {
         ShowEditorByName(QStringLiteral("mvMTTags"));
         if (ActiveEditor != mvMTTags)
@@ -1948,6 +2022,13 @@ void TChapterDB::StartUpload()
     }
     if (m_dbTask == dbtEdit)
         CloseInfoPanel(false);
+    if (std::exchange(m_formHoldsRecord, false)) {
+        // An upload is a new record: nothing of one the edit form showed is taken into it.
+        TUpdating u(m_updating);
+        for (QLineEdit *e : {LaE_DB_Main_TopInfo_Title, LaE_DB_Main_TopInfo_Episode, LaE_DB_Main_TopInfo_Notes,
+                             LaE_DB_Main_TopInfo_Duration})
+            e->clear();
+    }
     m_accountTask = atNone;
     showPanel(TaS_DB_Main);
     PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopInfo);
@@ -2004,6 +2085,8 @@ void TChapterDB::StartEdit()
 
 void TChapterDB::CloseInfoPanel(bool restore)
 {
+    if (m_dbTask == dbtUp)
+        leaveUpload();
     Pan_DB_Main_Movies->show();
     if (m_dbTask == dbtEdit) {
         Pan_DB_MoviesEdit_Search->hide();
@@ -2056,7 +2139,7 @@ void TChapterDB::InfoChapsTabChange()
             QString error;
             if (!m.m_chaps.isEmpty() && !LoadChaptersXmlText(*m_chapters, m.m_chaps, error, false, MatroskaChapterOptions())) {
                 clearChapters();
-                ShowErrorMessage(error);
+                ShowErrorMessage(unreadableChaptersText(m, error));
                 return;
             }
         } else {
@@ -2075,12 +2158,14 @@ void TChapterDB::CommitUploadEdit()
 {
     if (m_updating || m_dbTask == dbtDown)
         return;
-    if (m_dbTask == dbtEdit && m_selected < 0) {
+    const bool edit = m_dbTask == dbtEdit;
+    // An edit stores on the record the form shows: the one the list marks, or the one whose
+    // unsaved changes the form kept while a search left it out of the list.
+    if (edit && m_selected < 0 && m_shown.m_id.isEmpty()) {
         statusError(178);
         return;
     }
-    // The details in the form are those of the record the list marks, or nothing is stored.
-    if (m_dbTask == dbtEdit && !selectedRecordShown())
+    if (edit && m_selected >= 0 && !selectedRecordShown())
         return;
     SetStatusText(StatusColorDefault, QString());
     if (!AskUploadDetailsCorrect())
@@ -2092,21 +2177,35 @@ void TChapterDB::CommitUploadEdit()
         LaE_DB_Main_TopInfo_Title->setFocus();
         return;
     }
-    if (m_dbTask != dbtUp) {
-        commitRecord(title);
+    // Everything is taken at the confirmation: the form and the tabs may change while the server
+    // is waited for, and what is sent is what the user confirmed.
+    TConfirmedRecord r;
+    if (!confirmedRecord(title, r))
+        return;
+    if (edit) {
+        sendRecord(r, true);
         return;
     }
-    const QString episode = LaE_DB_Main_TopInfo_Episode->text().trimmed();
+    const int run = ++m_uploadRun;
+    m_uploadPhase = upChecking;
+    m_uploadTitle = RecordTitleText(r.Record);
     auto uploaded = std::make_shared<bool>(false);
     runDb(
         QString(),
-        [title, episode, uploaded](TChapterDataBase &db) {
+        [title = r.Record.m_title, episode = r.Record.m_episode, uploaded](TChapterDataBase &db) {
             *uploaded = db.MovieAlreadyUploaded(title, episode);
             return true;
         },
-        [this, title, uploaded](bool) {
+        [this, run, r, uploaded](bool) {
+            // The form was left (and said so) or the request cancelled meanwhile.
+            if (run != m_uploadRun)
+                return;
             if (*uploaded) {
                 const TAlreadyUploadedAnswer a = AskAlreadyUploaded();
+                if (run != m_uploadRun)
+                    return;
+                if (a != TAlreadyUploadedAnswer::UploadAnyway)
+                    m_uploadPhase = upNone;
                 if (a == TAlreadyUploadedAnswer::EditUploaded) {
                     m_chaps->removeRows(0, m_chaps->rowCount());
                     StartEdit();
@@ -2116,8 +2215,37 @@ void TChapterDB::CommitUploadEdit()
                 if (a != TAlreadyUploadedAnswer::UploadAnyway)
                     return;
             }
-            commitRecord(title);
-        });
+            sendRecord(r, false);
+        },
+        dwUpload); // a cancel of the check stops the confirmed upload, and says so
+}
+
+void TChapterDB::leaveUpload()
+{
+    switch (m_uploadPhase) {
+    case upNone: return;
+    case upChecking: break;
+    case upSending:
+        // Sent already: it goes on, and its answer says what became of it.
+        if (std::none_of(m_waiting.cbegin(), m_waiting.cend(), [](const TRequest &w) { return w.Key == QLatin1String("upload"); })) {
+            SetStatusText(StatusColorWarning,
+                          OwnText(QStringLiteral("The upload of \"%1\" was sent already: it goes on, and its answer "
+                                                 "says whether it was stored."))
+                              .arg(m_uploadTitle),
+                          true);
+            return;
+        }
+        m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
+                                       [](const TRequest &w) { return w.Key == QLatin1String("upload"); }),
+                        m_waiting.end());
+        break;
+    }
+    ++m_uploadRun;
+    m_uploadPhase = upNone;
+    SetStatusText(StatusColorWarning,
+                  OwnText(QStringLiteral("The upload of \"%1\" was stopped before anything was sent: nothing was stored."))
+                      .arg(m_uploadTitle),
+                  true);
 }
 
 TUploadInput TChapterDB::formValues() const
@@ -2135,19 +2263,28 @@ TUploadInput TChapterDB::formValues() const
     return in;
 }
 
-void TChapterDB::commitRecord(const QString &title)
+bool TChapterDB::formChanged() const
+{
+    const TUploadInput now = formValues();
+    const TUploadInput &was = m_shownForm;
+    return now.Title != was.Title || now.Episode != was.Episode || now.FPS != was.FPS || now.Duration != was.Duration
+           || now.Notes != was.Notes || now.LangIETF != was.LangIETF || now.DiscCode != was.DiscCode
+           || now.ChapNaming != was.ChapNaming;
+}
+
+bool TChapterDB::confirmedRecord(const QString &title, TConfirmedRecord &r)
 {
     IMatroska *mk = Features().Matroska;
     IMT_Tags *tags = Features().MT_Tags;
-    const TUploadInput form = formValues();
-    TUploadInput in = form;
+    r.Form = formValues();
+    TUploadInput in = r.Form;
     if (in.Title.trimmed() != title)
         in.Title = title;
     // The record the user saw when he clicked, by its id and owner: a list that changes before
     // the server takes the request cannot send it to another record.
-    const TMovieData shown = m_shown;
+    r.Shown = m_shown;
     if (m_dbTask == dbtEdit) {
-        in.Record = &shown;
+        in.Record = &r.Shown;
         in.Shown = &m_shownForm;
     }
     const int p = CoB_DB_Main_TopInfo_ChapsTabs->currentIndex();
@@ -2162,10 +2299,9 @@ void TChapterDB::commitRecord(const QString &title)
         in.DeleteTags = true;
     else if (t > 0 && tags)
         in.Tags = tags->TagsTabTags(t - 1);
-    TMovieData record;
     QString error;
     TUploadText tooLong = utTitle;
-    switch (BuildUploadRecord(in, record, error, &tooLong)) {
+    switch (BuildUploadRecord(in, r.Record, error, &tooLong)) {
     case ufNone: break;
     case ufTooLong: {
         struct TField { QString caption; QWidget *control; };
@@ -2174,29 +2310,44 @@ void TChapterDB::commitRecord(const QString &title)
                                  {CT(35), LaE_DB_Main_TopInfo_Duration}, {CT(128), CBE_DB_Main_TopInfo_LangIETF},
                                  {CT(605), LaE_DB_Main_TopInfo_Notes}};
         const TField &f = fields[tooLong];
-        SetStatusText(StatusColorError,
-                      f.caption + QStringLiteral(": ") +
-                          OwnText(QStringLiteral("longer than the database takes (at most %1 %2)."))
-                              .arg(UploadTextLimit(tooLong))
-                              .arg(tooLong == utNotes ? OwnText(QStringLiteral("bytes")) : OwnText(QStringLiteral("characters"))),
-                      true);
+        sayTooLong(f.caption, UploadTextLimit(tooLong), tooLong == utNotes);
         f.control->setFocus();
-        return;
+        return false;
     }
-    case ufTitle: statusError(172); LaE_DB_Main_TopInfo_Title->setFocus(); return;
-    case ufFPS: statusError(180); CoB_DB_Main_TopInfo_FPS->setFocus(); return;
-    case ufDuration: ShowTimeFormatHelp(); LaE_DB_Main_TopInfo_Duration->setFocus(); return;
-    case ufChapters: statusError(173); return;
-    case ufSimpleTags: statusError(174); return;
-    case ufWriter: ShowErrorMessage(error); return;
+    case ufTitle: statusError(172); LaE_DB_Main_TopInfo_Title->setFocus(); return false;
+    case ufFPS: statusError(180); CoB_DB_Main_TopInfo_FPS->setFocus(); return false;
+    case ufDuration: ShowTimeFormatHelp(); LaE_DB_Main_TopInfo_Duration->setFocus(); return false;
+    case ufChapters: statusError(173); return false;
+    case ufSimpleTags: statusError(174); return false;
+    case ufWriter: ShowErrorMessage(error); return false;
     }
-    if (m_dbTask == dbtUp && !in.Chapters)
-        return;
-    const bool edit = m_dbTask == dbtEdit;
+    return m_dbTask != dbtUp || in.Chapters;
+}
+
+void TChapterDB::sayTooLong(const QString &caption, int limit, bool bytes)
+{
+    SetStatusText(StatusColorError,
+                  caption + QStringLiteral(": ")
+                      + OwnText(QStringLiteral("longer than the database takes (at most %1 %2)."))
+                            .arg(limit)
+                            .arg(bytes ? OwnText(QStringLiteral("bytes")) : OwnText(QStringLiteral("characters"))),
+                  true);
+}
+
+void TChapterDB::sendRecord(const TConfirmedRecord &r, bool edit)
+{
+    const int run = m_uploadRun;
+    if (!edit)
+        m_uploadPhase = upSending;
+    auto current = std::make_shared<TMovieData>();
     runDb(
-        QString(),
-        [edit, shown, record](TChapterDataBase &db) { return edit ? db.EditMovie(record, shown) : db.UploadMovie(record); },
-        [this, edit, shown, record, form](bool ok) {
+        edit ? QString() : QStringLiteral("upload"),
+        [edit, shown = r.Shown, record = r.Record, current](TChapterDataBase &db) {
+            return edit ? db.EditMovie(record, shown, current.get()) : db.UploadMovie(record);
+        },
+        [this, edit, run, shown = r.Shown, record = r.Record, form = r.Form, current](bool ok) {
+            if (!edit && run == m_uploadRun)
+                m_uploadPhase = upNone;
             TUpdating u(m_updating);
             if (ok) {
                 if (edit) {
@@ -2210,7 +2361,10 @@ void TChapterDB::commitRecord(const QString &title)
                 }
                 statusOK(DT(edit ? 179 : 175));
             } else if (!m_db.ErrorText.isEmpty()) {
-                ShowErrorMessage(DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, edit ? dwEdit : dwUpload));
+                QString word = DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, edit ? dwEdit : dwUpload);
+                if (edit && !current->m_id.isEmpty())
+                    word += QStringLiteral("\n\n") + changedMeanwhile(record, shown, *current);
+                ShowErrorMessage(word);
             } else if (edit) {
                 SetStatusText(StatusColorWarning,
                               OwnText(QStringLiteral("The form holds no change of the record: nothing was sent.")), true);
@@ -2218,6 +2372,26 @@ void TChapterDB::commitRecord(const QString &title)
             m_movies->Repaint();
         },
         edit ? dwEdit : dwUpload);
+}
+
+QString TChapterDB::changedMeanwhile(const TMovieData &sent, const TMovieData &shown, const TMovieData &current)
+{
+    // The list and the record shown take the server's values; the form keeps the user's, so that
+    // saving again stores them over what he now has seen.
+    const auto take = [&current](TMovieData &m) {
+        const TMovieData loaded = m;
+        m = current;
+        m.u_name = loaded.u_name;
+        m.m_chaps = loaded.m_chaps;
+        m.m_tags = loaded.m_tags;
+        m.m_chapters = loaded.m_chapters;
+        m.m_editions = loaded.m_editions;
+    };
+    if (const int row = rowOfRecord(shown.m_id); row >= 0)
+        take(m_db.SearchResults[row]);
+    if (m_shown.m_id == shown.m_id)
+        take(m_shown);
+    return ChangedMeanwhileText(sent, shown, current);
 }
 
 void TChapterDB::EditSearchTitleChange()
@@ -2256,6 +2430,13 @@ void TChapterDB::SearchAll()
 {
     if (!m_loggedIn)
         return;
+    // "All" of the search page lists one uploader's records: with none chosen there is nothing
+    // to list, and the list stays as it is.
+    if (m_dbTask != dbtEdit && m_db.SearchUser.isEmpty()) {
+        SetStatusText(StatusColorWarning,
+                      OwnText(QStringLiteral("Choose a user first: \"All\" lists all records of the chosen user.")), true);
+        return;
+    }
     Search(m_dbTask == dbtEdit, true, oboDef);
 }
 

@@ -211,10 +211,29 @@ private:
     // when that is news (refused, or late).
     void rememberPassword(const QString &password);
     void startNextRequest();
+    // Drops the request under way and those waiting; the word says so, and for a write whether
+    // it was stored. Without sayAlways only a write is said.
+    void cancelRequests(bool sayAlways);
     void showBusy(bool busy);
     void buildBusyRow();
-    void commitRecord(const QString &title);
-    void loggedIn(bool ok, const QString &password, bool uploadersLoaded, const QStringList &ids,
+    // What an upload or edit sends, taken when the user confirmed it.
+    struct TConfirmedRecord
+    {
+        TMovieData Record; // as it is sent
+        TMovieData Shown;  // an edit: the record the user saw
+        TUploadInput Form; // the form's values
+    };
+    // False (and said) when the form's values cannot make a record.
+    bool confirmedRecord(const QString &title, TConfirmedRecord &r);
+    void sendRecord(const TConfirmedRecord &r, bool edit);
+    // Leaving the upload form after a confirmation: an upload not sent yet is stopped, one sent
+    // goes on; either is said.
+    void leaveUpload();
+    void sayTooLong(const QString &caption, int limit, bool bytes);
+    // An edit refused because the record changed meanwhile: the list and the shown record take
+    // the server's values; the words name them.
+    QString changedMeanwhile(const TMovieData &sent, const TMovieData &shown, const TMovieData &current);
+    void loggedIn(bool ok, const QString &name, const QString &password, bool uploadersLoaded, const QStringList &ids,
                   const QStringList &names);
     // Shows the record at index, with what its load found damaged.
     void showLoadedMovie(int index, const TMovieBlobs *damage = nullptr);
@@ -225,6 +244,8 @@ private:
     void markShownRecord();
     // The info panel's values as they stand.
     TUploadInput formValues() const;
+    // Whether the edit form holds changes of the shown record that were not saved.
+    bool formChanged() const;
     // Whether the shown record's chapters can be taken; else says so.
     bool shownChaptersReadable();
     // Empties the chapters pane and, when editing, the record's details: nothing of another
@@ -233,8 +254,8 @@ private:
     // Whether the form shows the record the list marks; else says so (and loads it again when
     // nothing else is under way).
     bool selectedRecordShown();
-    // Counts a download of the shown record; a count the server did not take is said.
-    void countDownload(bool namesOnly, bool withTags, bool tagsOnly);
+    // Counts a download of the record with this id; a count the server did not take is said.
+    void countDownload(const QString &id, bool namesOnly, bool withTags, bool tagsOnly);
 
     TFrm_mrv &m_window;
     // The page's copy of the shared state; statements run on m_worker's own database object.
@@ -274,6 +295,15 @@ private:
     QString m_shownTagsDamage;
     // Counts the lists the page emptied or switched: a search answers only the list it was asked for.
     int m_listGeneration = 0;
+    // The confirmed upload: counted, so that one stopped goes no further; where it stands.
+    enum TUploadPhase { upNone, upChecking, upSending };
+    int m_uploadRun = 0;
+    TUploadPhase m_uploadPhase = upNone;
+    QString m_uploadTitle;
+    // The info form holds the details of a record (filled by the edit), which an upload drops.
+    bool m_formHoldsRecord = false;
+    // The status line said that the form keeps unsaved changes of a record the list left out.
+    bool m_keptChangesSaid = false;
     int m_targetTab = -1;
     QWidget *m_accountFrom = nullptr;
 

@@ -54,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -78,9 +79,13 @@ struct ScriptedDialogs : IDialogs
 {
     QStringList shown;
     QList<int> answers;
+    // Runs while the next question shows (what the page does meanwhile), then is gone.
+    std::function<void()> whileShown;
     int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
     {
         shown << caption + QStringLiteral(": ") + message;
+        if (const auto meanwhile = std::exchange(whileShown, nullptr))
+            meanwhile();
         return answers.isEmpty() ? mrCancel : answers.takeFirst();
     }
 };
@@ -924,8 +929,11 @@ TEST_F(ChapterDBPageTest, ARefusedChaptersTextShowsNothingAndSaysWhy)
         SCOPED_TRACE(c.title);
         const auto saysWhy = [&] {
             EXPECT_FALSE(dialogs.shown.isEmpty());
-            for (const QString &shown : std::as_const(dialogs.shown))
+            // The reader's words under the record they are about.
+            for (const QString &shown : std::as_const(dialogs.shown)) {
                 EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
+                EXPECT_TRUE(shown.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.title)))) << shown.toStdString();
+            }
             EXPECT_EQ(chaps.rowCount(), 0);
             EXPECT_EQ(page().PageChapters().Count(), 0);
             dialogs.shown.clear();
@@ -1321,7 +1329,8 @@ TEST_F(ChapterDBPageTest, ServerKilledMidUploadSaysInWordsThatNothingWasStored)
     page().LaE_DB_Main_TopInfo_Title->setText("Heat");
     page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
 
-    // The uploader's row locked: the upload waits inside its transaction, after its insert.
+    // The uploader's row locked: the upload waits inside its transaction, at its first statement
+    // (the check of the uploader's account).
     ASSERT_TRUE(ownAdmin("BEGIN"));
     ASSERT_TRUE(ownAdmin("SELECT u_uploads FROM " + own.database + ".users WHERE u_id=? FOR UPDATE", {kAlice.id}));
     dialogs.shown.clear();
@@ -1331,7 +1340,7 @@ TEST_F(ChapterDBPageTest, ServerKilledMidUploadSaysInWordsThatNothingWasStored)
     // kill. (Its text alone also shows while it is being prepared, and goes again until it runs.)
     QDeadlineTimer deadline(60000);
     const QString running = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND='Execute' "
-                                           "AND STATE='Updating' AND INFO LIKE 'UPDATE users SET u_uploads%'");
+                                           "AND STATE='Updating' AND INFO LIKE 'UPDATE users SET u_%'");
     int waiting = 0;
     while ((waiting = own.server.adminValue(running).toInt()) == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -1968,4 +1977,417 @@ TEST_F(ChapterDBPageTest, TheGeometryDumpMasksPasswords)
     EXPECT_EQ(shown, field.displayText());
     EXPECT_FALSE(shown.contains(kAlice.password));
     EXPECT_EQ(shown.size(), QString(kAlice.password).size());
+}
+
+namespace {
+// other.mkv's chapters: one edition of three.
+const char *const kTabTwoChapters =
+    "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Other A</ChapterString></ChapterDisplay></ChapterAtom>"
+    "<ChapterAtom><ChapterTimeStart>00:05:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Other B</ChapterString></ChapterDisplay></ChapterAtom>"
+    "<ChapterAtom><ChapterTimeStart>00:09:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Other C</ChapterString></ChapterDisplay></ChapterAtom>"
+    "</EditionEntry></Chapters>";
+} // namespace
+
+// "Download to folder" on, the user's own "Plain Movie.xml" in that folder, "Plain Movie" shown;
+// a new search runs while the server stands still; the download asks about the file, and the
+// search answers while the question shows (the record leaves the list); "Overwrite": the file
+// holds the chapters of the record the user saw at the click, and that record's download counts.
+TEST_F(ChapterDBPageTest, ADownloadWritesTheRecordSeenAtTheClickWhateverTheSearchAnswersMeanwhile)
+{
+    const int plain = addMovie(kAlice.id, "Plain Movie");
+    addMovie(kAlice.id, "Other Movie");
+    ASSERT_TRUE(logIn(kAlice));
+    searchFor("Plain");
+    ASSERT_EQ(resultTitles(), QStringList{"Plain Movie"});
+    select(0);
+    ASSERT_EQ(page().ShownRecord(), QString::number(plain));
+    const QString folder = testsupport::makeTempDir("dbpage-download-late");
+    testsupport::writeFile(folder + "/Plain Movie.xml", "the user's own file");
+    ChapterDBPageSettings().DownloadToFolder = true;
+    ChapterDBPageSettings().DownloadFolder = folder;
+    ChapterDBPageSettings().AutoLoadTags = false;
+    WarningOverrideFile = true;
+    auto stall = std::make_unique<TStall>(pid_t(db->server.pid()));
+    page().LaE_DB_Main_TopSearch_Title->setText("Other");
+    QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+    ASSERT_TRUE(page().Busy());
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk};
+    dialogs.whileShown = [&] {
+        stall.reset();
+        idle();
+        EXPECT_EQ(resultTitles(), QStringList{"Other Movie"});
+        EXPECT_EQ(page().PageChapters().Count(), 0);
+    };
+    page().DownloadChapters();
+    idle();
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(StatusText(), LangDialogText(167));
+    TMkChapters written;
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(written, QString::fromUtf8(testsupport::readFile(folder + "/Plain Movie.xml")), error))
+        << error.toStdString();
+    ASSERT_EQ(written.Count(), 2);
+    EXPECT_EQ(written.GetEdition(0)->Atoms.Count(), 3);
+    EXPECT_EQ(value(QString("SELECT m_downloads FROM movies WHERE m_id=%1").arg(plain).toLatin1()).toInt(), 1);
+}
+
+// Upload confirmed with "Tab 2" (other.mkv) and "Other Upload"; while the server's answer is held
+// the user leaves the form (its Cancel, or "Edit chapters") or changes the source tab and the
+// notes. Stored is what was confirmed, never another tab's chapters; an upload stopped before it
+// was sent stores nothing, one under way goes on; each is said.
+TEST_F(ChapterDBPageTest, AnUploadSendsWhatTheUserConfirmed)
+{
+    testsupport::HoldingProxy proxy(quint16(db->server.port()));
+    SetChapterDBServerPort(proxy.port());
+    QString error;
+    mk->NewEmptyMatroskaTab();
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error)); // two editions, four chapters on top
+    mk->NewEmptyMatroskaTab();
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[1], kTabTwoChapters, error)); // one edition of three
+    const QString stopped = OwnText("The upload of \"%1\" was stopped before anything was sent: nothing was stored.")
+                                .arg("Other Upload");
+    const QString goesOn = OwnText("The upload of \"%1\" was sent already: it goes on, and its answer says whether it "
+                                   "was stored.")
+                               .arg("Other Upload");
+    const QString check = "SELECT m_id FROM movies WHERE m_uid";
+    const struct
+    {
+        const char *what;
+        int tab;
+        QString held; // the statement whose answer is held
+        std::function<void()> meanwhile;
+        QString word;       // said at once; null: not looked at
+        const char *stored; // editions|chapters|notes of "Other Upload"; empty: none
+        QString last;       // the status line at the end
+    } rows[] = {
+        {"Tab 2, the form's Cancel while the check waits", 1, check, [&] { page().CloseInfoPanel(true); }, stopped, "",
+         stopped},
+        {"Tab 1, the form's Cancel while the check waits", 0, check, [&] { page().CloseInfoPanel(true); }, stopped, "",
+         stopped},
+        {"Tab 2, Edit chapters opened while the check waits", 1, check, [&] { page().StartEdit(); }, stopped, "", stopped},
+        {"Tab 2, the busy row's Cancel while the check waits", 1, check, [&] { page().CancelRequest(); },
+         CancelledRequestText(dwUpload, false), "", CancelledRequestText(dwUpload, false)},
+        {"Tab 2, source and notes changed while the check waits", 1, check,
+         [&] {
+             page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(0);
+             page().LaE_DB_Main_TopInfo_Notes->setText("changed later");
+         },
+         QString(), "1|3|confirmed notes", LangDialogText(175)},
+        {"Tab 2, the form's Cancel while the upload is under way", 1, "INSERT INTO logs",
+         [&] { page().CloseInfoPanel(true); }, goesOn, "1|3|confirmed notes", LangDialogText(175)},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        admin("DELETE FROM movies");
+        ASSERT_TRUE(logIn(kAlice));
+        page().StartUpload();
+        ASSERT_EQ(page().DBTask(), dbtUp);
+        page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(r.tab);
+        page().LaE_DB_Main_TopInfo_Title->setText("Other Upload");
+        page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+        page().LaE_DB_Main_TopInfo_Notes->setText("confirmed notes");
+        proxy.HoldAnswerTo(r.held.toLatin1());
+        dialogs.answers = {mrOk};
+        page().CommitUploadEdit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.Holding(); }, 30000));
+        SetStatusText(StatusColorDefault, QString());
+        r.meanwhile();
+        if (!r.word.isNull())
+            EXPECT_EQ(StatusText(), r.word);
+        proxy.Release();
+        idle();
+        EXPECT_EQ(StatusText(), r.last) << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(value("SELECT CONCAT_WS('|',m_editions,m_chapters,m_notes) FROM movies WHERE m_title='Other Upload'")
+                      .toString(),
+                  QString::fromLatin1(r.stored));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), *r.stored ? 1 : 0);
+        page().Logout();
+        idle();
+    }
+}
+
+// alice logs in; before the slow answer the name field becomes "bob": the words, the session and
+// the remembered name are alice's. An account made and then logged in with is remembered by its
+// own name.
+TEST_F(ChapterDBPageTest, ALogInCarriesTheNameItSent)
+{
+    page().ShowDataBasePage();
+    ChapterDBPageSettings().RememberUserData = true;
+    typeLogin(kAlice);
+    {
+        TStall stall(pid_t(db->server.pid()));
+        QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+        ASSERT_TRUE(page().Busy());
+        page().LaE_DB_Login_UserName->setText("bob");
+    }
+    idle();
+    ASSERT_TRUE(page().LoggedIn());
+    EXPECT_EQ(StatusText(), "alice" + LangDialogText(161));
+    EXPECT_EQ(page().DataBase().UserName, "alice");
+    EXPECT_EQ(page().UserName(), "alice");
+    EXPECT_EQ(ChapterDBPageSettings().UserName, "alice");
+
+    page().Logout();
+    idle();
+    page().StartNewAccount();
+    page().LaE_DB_Acc_Name->setText("dora");
+    page().LaE_DB_Acc_Email->setText("dora@example.org");
+    page().LaE_DB_Acc_Pass->setText("dora-pw");
+    page().LaE_DB_Acc_PassRepeat->setText("dora-pw");
+    page().SaveAccount();
+    idle();
+    ASSERT_EQ(StatusText(), LangDialogText(165));
+    QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+    idle();
+    ASSERT_TRUE(page().LoggedIn());
+    EXPECT_EQ(StatusText(), "dora" + LangDialogText(161));
+    EXPECT_EQ(ChapterDBPageSettings().UserName, "dora");
+    EXPECT_EQ(page().Password(), "dora-pw");
+}
+
+// Typing into the edit page's search while the form holds unsaved changes keeps them (and says
+// so); saving stores them on their record. The edit page's "with ID" tick does not reach the
+// search page, which searches titles.
+TEST_F(ChapterDBPageTest, TheFormKeepsUnsavedChangesAndEachPageSearchesWithItsOwnOptions)
+{
+    const int heat = addMovie(kAdmin.id, "Heat");
+    const int other = addMovie(kAdmin.id, "Other");
+    ASSERT_TRUE(logIn(kAdmin));
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    ASSERT_EQ(resultTitles(), (QStringList{"Heat", "Other"}));
+    select(0);
+    ASSERT_EQ(page().ShownRecord(), QString::number(heat));
+    page().LaE_DB_Main_TopInfo_Title->setText("Heat edited");
+    page().LaE_DB_Main_TopInfo_Notes->setText("typed notes");
+    page().LaE_DB_MoviesEdit_SearchTitle->setText("O");
+    idle();
+    EXPECT_EQ(resultTitles(), QStringList{"Other"});
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "Heat edited");
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), "typed notes");
+    EXPECT_EQ(StatusText(), OwnText("The form keeps your unsaved changes of \"%1\": save them, or choose another record "
+                                    "to drop them.")
+                                .arg("Heat"));
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value(QString("SELECT CONCAT(m_title,'|',m_notes) FROM movies WHERE m_id=%1").arg(heat).toLatin1()).toString(),
+              "Heat edited|typed notes");
+
+    page().ChB_DB_MoviesEdit_IDSearch->setCheckState(Qt::PartiallyChecked);
+    idle();
+    page().CloseInfoPanel(true);
+    idle();
+    searchFor("Heat");
+    EXPECT_EQ(resultTitles(), QStringList{"Heat edited"});
+    searchFor(QString::number(other));
+    EXPECT_EQ(resultTitles(), QStringList());
+}
+
+// The administrator blocks alice during her session: her edit and her upload are refused, say
+// why, and change nothing; lowered from level 2, an edit of another user's record is refused.
+TEST_F(ChapterDBPageTest, WritesAreRefusedByTheAccountAsTheServerHoldsItNow)
+{
+    const int alices = addMovie(kAlice.id, "Alice Movie");
+    const int newbies = addMovie(kNewbie.id, "Newbie Movie");
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    const QString blocked = OwnText("The chapter database server refused the change: your account may no longer write "
+                                    "to it (the account was blocked). Nothing was stored.");
+    const QString lowered = OwnText("The chapter database server refused the change: your account may no longer "
+                                    "change other users' records. Nothing was stored.");
+    const auto said = [&](const QString &word) {
+        return std::any_of(dialogs.shown.cbegin(), dialogs.shown.cend(), [&](const QString &s) { return s.contains(word); });
+    };
+    const QString rows = "SELECT GROUP_CONCAT(CONCAT_WS('|',m_title,m_notes) ORDER BY m_id SEPARATOR ';') FROM movies";
+    const QString before = value(rows.toLatin1()).toString();
+
+    ASSERT_TRUE(logIn(kAlice));
+    admin("UPDATE users SET u_level=255 WHERE u_id=?", {kAlice.id});
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    select(0);
+    ASSERT_EQ(page().ShownRecord(), QString::number(alices));
+    page().LaE_DB_Main_TopInfo_Notes->setText("blocked edit");
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk, mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_TRUE(said(blocked)) << dialogs.shown.join('|').toStdString();
+    page().StartUpload();
+    page().LaE_DB_Main_TopInfo_Title->setText("Blocked Upload");
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk, mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_TRUE(said(blocked)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value(rows.toLatin1()).toString(), before);
+    page().Logout();
+    idle();
+
+    // The administrator at log-in, lowered to level 7 meanwhile: the other user's record stays.
+    admin("UPDATE users SET u_level=2 WHERE u_id=?", {kAlice.id});
+    ASSERT_TRUE(logIn(kAlice));
+    admin("UPDATE users SET u_level=7 WHERE u_id=?", {kAlice.id});
+    page().StartEdit();
+    page().ChB_DB_MoviesEdit_IDSearch->setCheckState(Qt::PartiallyChecked);
+    page().LaE_DB_MoviesEdit_SearchTitle->setText(QString::number(newbies));
+    idle();
+    ASSERT_EQ(resultTitles(), QStringList{"Newbie Movie"});
+    select(0);
+    page().LaE_DB_Main_TopInfo_Notes->setText("lowered edit");
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk, mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_TRUE(said(lowered)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value(rows.toLatin1()).toString(), before);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM logs WHERE l_action IN ('edit','up')").toInt(), 0);
+}
+
+// Small things: Log out while an upload's commit runs says what is known; a new password alone
+// writes no e-mail; an account name or e-mail longer than the table takes is refused in words
+// before anything is sent; "All" without a chosen user says so and keeps the list; the upload
+// form starts without the record the edit form showed, and its chapters view stays the tab's when
+// a record's load answers late.
+TEST_F(ChapterDBPageTest, SmallThingsSayWhatHappensAndKeepWhatTheUserHas)
+{
+    testsupport::HoldingProxy proxy(quint16(db->server.port()));
+    SetChapterDBServerPort(proxy.port());
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kTabTwoChapters, error));
+    addMovie(kAlice.id, "Heat");
+
+    // Log out while the upload's commit is under way.
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartUpload();
+    page().LaE_DB_Main_TopInfo_Title->setText("Logout Upload");
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+    proxy.HoldAnswerTo("COMMIT");
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.Holding(); }, 30000));
+    page().Logout();
+    EXPECT_EQ(StatusText(), CancelledRequestText(dwUpload, true));
+    proxy.Release();
+    idle();
+
+    // A new password alone.
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEditAccount();
+    page().LaE_DB_Acc_Pass->setText("new-pw");
+    page().LaE_DB_Acc_PassRepeat->setText("new-pw");
+    page().SaveAccount();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(166));
+    EXPECT_EQ(value("SELECT l_log FROM logs WHERE l_action='edit' ORDER BY l_id DESC LIMIT 1").toString(), "pass");
+    admin("UPDATE users SET u_pass=MD5('alice-pw') WHERE u_id=4");
+
+    // Too long for the users table: said, nothing sent.
+    page().LaE_DB_Acc_Email->setText(QString(250, 'e') + "@x.org");
+    page().SaveAccount();
+    idle();
+    EXPECT_EQ(StatusText(), page().LaE_DB_Acc_Email->placeholderText() + ": "
+                                + OwnText("longer than the database takes (at most %1 %2).").arg(255).arg(OwnText("characters")));
+    EXPECT_EQ(value("SELECT u_email FROM users WHERE u_id=4").toString(), "alice@example.org");
+    page().ExitAccount();
+    page().Logout();
+    idle();
+    const qint64 users = value("SELECT COUNT(*) FROM users").toLongLong();
+    page().StartNewAccount();
+    page().LaE_DB_Acc_Name->setText(QString(101, QChar(0x00E9)));
+    page().LaE_DB_Acc_Email->setText("long@example.org");
+    page().LaE_DB_Acc_Pass->setText("pw");
+    page().LaE_DB_Acc_PassRepeat->setText("pw");
+    page().SaveAccount();
+    idle();
+    EXPECT_EQ(StatusText(), page().LaE_DB_Acc_Name->placeholderText() + ": "
+                                + OwnText("longer than the database takes (at most %1 %2).").arg(100).arg(OwnText("characters")));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM users").toLongLong(), users);
+    page().ExitAccount();
+
+    // "All" with the user list on its "All" entry.
+    ASSERT_TRUE(logIn(kAlice));
+    searchFor("Heat");
+    ASSERT_EQ(resultTitles(), QStringList{"Heat"});
+    page().SearchAll();
+    idle();
+    EXPECT_EQ(StatusText(), OwnText("Choose a user first: \"All\" lists all records of the chosen user."));
+    EXPECT_EQ(resultTitles(), QStringList{"Heat"});
+
+    // The edit form showed "Heat": the upload form starts without it; a record's load answered
+    // late leaves the upload's chapters view to its source tab.
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    select(0);
+    ASSERT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "Heat");
+    page().CloseInfoPanel(true);
+    idle();
+    searchFor("Nothing");
+    searchFor("Heat");
+    ASSERT_EQ(page().ShownRecord(), "");
+    proxy.HoldAnswerTo("SELECT m_chaps,m_tags");
+    page().VST_DB_Main_Movies->setCurrentIndex(page().MoviesModel().index(0, 0)); // its load is held
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy.Holding(); }, 30000));
+    page().StartUpload();
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "");
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), "");
+    proxy.Release();
+    idle();
+    EXPECT_EQ(page().PageChapters().Count(), 1);
+    ASSERT_EQ(page().ChapsModel().rowCount(), 1);
+    EXPECT_EQ(page().ChapsModel().item(0)->rowCount(), 3);
+    EXPECT_EQ(page().ChapsModel().item(0)->child(0, 1)->text(), "Other A");
+}
+
+// Two editors of one record: alice's notes were changed by another editor after her list showed
+// them. Her edit stores nothing, says that the record was changed meanwhile and what the server
+// holds now; the list shows the server's value, her form keeps hers, and saving again stores them.
+TEST_F(ChapterDBPageTest, AnEditOfARecordChangedMeanwhileSaysSoAndShowsTheServersValues)
+{
+    const int id = addMovie(kAlice.id, "Heat");
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEdit();
+    page().SearchAll();
+    idle();
+    select(0);
+    ASSERT_EQ(page().ShownRecord(), QString::number(id));
+    admin("UPDATE movies SET m_notes='the other editor''s notes' WHERE m_id=?", {id});
+    page().LaE_DB_Main_TopInfo_Notes->setText("alice's notes");
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk, mrOk};
+    page().CommitUploadEdit();
+    idle();
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    const QString word = dialogs.shown.last();
+    EXPECT_TRUE(word.contains(OwnText("The record \"%1\" (ID %2) was changed meanwhile, by another editor or window: "
+                                      "nothing was stored.")
+                                  .arg("Heat")
+                                  .arg(id)))
+        << word.toStdString();
+    EXPECT_TRUE(word.endsWith(OwnText("The server holds now:") + "\n" + LangComponentText(605)
+                              + ": the other editor's notes"))
+        << word.toStdString();
+    EXPECT_EQ(value("SELECT m_notes FROM movies").toString(), "the other editor's notes");
+    const int notesColumn = 9;
+    EXPECT_EQ(page().MoviesModel().index(0, notesColumn).data().toString(), "the other editor's notes");
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), "alice's notes");
+
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(179));
+    EXPECT_EQ(value("SELECT m_notes FROM movies").toString(), "alice's notes");
 }
