@@ -5,6 +5,7 @@
 #include "model/MatroskaTagsXml.h"
 #include "mktools/TagsEditorSettings.h"
 #include "sources/MatroskaReader.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,8 @@ void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver,
         r.Outcome = runner.Declined ? TTagsIntoMatroska::Declined : TTagsIntoMatroska::ToolError;
         r.ToolErrorType = runner.ErrorType;
         r.ErrorText = runner.ErrorText;
+    } else {
+        r.Outcome = TTagsIntoMatroska::Written;
     }
 }
 
@@ -138,6 +141,8 @@ struct TTagsSaveAllPass
     std::function<void(const TTagsSaveAllResult &)> Done;
     TTagsSaveAllResult Result;
     int Next = 0;
+    // A write was stopped: the pass writes nothing more and names each changed tab it skips.
+    bool Stopped = false;
     // What the item's write may replace, as its question saw it.
     TSaveOver Over;
 
@@ -166,6 +171,11 @@ void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
         // A tab closed while an earlier write ran has nothing left to save.
         if (item.Present && !item.Present())
             continue;
+        if (p.Stopped) {
+            if (item.HasFile && item.Changed)
+                p.Fail(item.FileName, OwnText(QStringLiteral("Stopped before this tab was saved; its file is as it was.")));
+            continue;
+        }
         const bool holdsTags = HoldsTagsToSave(item.Tags);
         if (item.HasFile && item.Changed && item.Tags && !holdsTags)
             p.Fail(item.FileName, NoTagsToSaveText());
@@ -201,11 +211,16 @@ void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
                 if (r->Outcome == TTagsIntoMatroska::Written) {
                     ++pass->Result.Written;
                     pass->Result.WrittenItems.append(i);
+                } else if (r->Outcome == TTagsIntoMatroska::NotRun) {
+                    // Never started (a run took the file meanwhile) or stopped before it began:
+                    // the tab stays unsaved and is named.
+                    const QString busy = ToolRuns().Refusal({file});
+                    pass->Fail(file, busy.isEmpty() ? OwnText(QStringLiteral("Not saved; the file was left as it is.")) : busy);
                 } else
                     pass->Fail(file, r->ErrorText);
                 // A stop ends the pass: the tabs after it are not written.
                 if (stopped)
-                    pass->Next = int(pass->Items.size());
+                    pass->Stopped = true;
                 saveAllTagsFrom(pass);
             };
             if (p.Run) {

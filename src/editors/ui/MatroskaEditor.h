@@ -182,6 +182,7 @@ public:
     void AddSimpleChapsToMatroska(TSimpleChaps *list, bool append) override;
     void ReloadFile() override;
     void ShowTab(const TTabFile &hold) override;
+    const TTabFile *CurrentTabHold() const override { return CurrentTab() ? &CurrentTab()->Hold : nullptr; }
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;

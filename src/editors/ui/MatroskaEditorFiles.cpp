@@ -502,6 +502,8 @@ struct TMatroska::TSaveAllPass
     size_t Next = 0;
     QString Report;
     bool Failed = false;
+    // A write was stopped: the pass writes nothing more and names each changed tab it skips.
+    bool Stopped = false;
     void Add(const QString &path, const QString &message)
     {
         Report += path + QLatin1String(LF) + message + QLatin1String(LF) + QLatin1String(LF);
@@ -529,6 +531,13 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
         if (i < 0)
             continue;
         const QString path = tab->FileName();
+        if (pass->Stopped) {
+            if (tab->HasFile && EditorTabChanged(i)) {
+                pass->Add(path, OwnText(QStringLiteral("Stopped before this tab was saved; its file is as it was.")));
+                pass->Failed = true;
+            }
+            continue;
+        }
         if (!tab->HasNodes()) {
             // Only a tab the user emptied is worth a word; a new empty one is no loss.
             if (EditorTabChanged(i))
@@ -615,7 +624,7 @@ void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
                 }
                 // A stop ends the pass: the tabs after it are not written.
                 if (end.Stopped)
-                    pass->Next = pass->Tabs.size();
+                    pass->Stopped = true;
                 saveAllFrom(pass);
             },
             why);

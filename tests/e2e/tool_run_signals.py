@@ -1,0 +1,117 @@
+"""The end of the program by a signal while mkvpropedit writes into an MKV takes the close's way
+without its questions. The MKVToolNix folder of the settings holds a stand-in mkvpropedit that
+runs the real one (the file's chapters are rewritten) and then waits at a gate the road never
+opens, as a write cut short would. Save file (Shift+S) after an edit; once the tool has written,
+SIGTERM (and, in a second round, SIGHUP) ends the program: the write is stopped, the file is byte
+for byte as it was, and no hand-over file (an "mtx-" or "Morvane-" folder) is left in the
+temporary folder, nor a kept copy in the cache. Killed instead (SIGKILL, nothing can be put back
+then), the file stays as the tool left it and the kept copy stays: the next start offers it back,
+and "Put back" makes the file what it was."""
+import os
+import signal
+import stat
+
+import e2elib
+
+TEXTS = {"put back": "Put back", "offered": "When the program last ended, mkvpropedit was writing into this file"}
+
+
+def held_after_write(s):
+    """A folder whose mkvpropedit writes with the real one, notes it, and then waits."""
+    folder = os.path.join(s.root, "mtx")
+    os.makedirs(folder)
+    gate = os.path.join(folder, "gate")
+    written = os.path.join(folder, "written")
+    for tool in ("mkvmerge", "mkvextract", "mkvpropedit"):
+        path = os.path.join(folder, tool)
+        with open(path, "w") as f:
+            if tool == "mkvpropedit":
+                f.write(f'#!/bin/sh\n/usr/bin/mkvpropedit "$@" >/dev/null\necho done >> "{written}"\n'
+                        f'while [ ! -e "{gate}" ]; do sleep 0.05; done\n')
+            else:
+                f.write(f'#!/bin/sh\nexec /usr/bin/{tool} "$@"\n')
+        os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
+    return folder, written
+
+
+def writes(written):
+    try:
+        with open(written) as f:
+            return len(f.readlines())
+    except OSError:
+        return 0
+
+
+def tree(s):
+    return next(iter(s.widgets(cls="TMatroskaTreeView")), None)
+
+
+def leftovers(temp, cache):
+    left = [n for n in os.listdir(temp) if n.startswith(("mtx-", "Morvane-"))]
+    backup = os.path.join(cache, "Morvane", "matroska-backup")
+    if os.path.isdir(backup):
+        left += os.listdir(backup)
+    return left
+
+
+def edited_and_held(s, movie, written):
+    """Starts the program on movie, deletes its last chapter and saves: the tool has written
+    and waits."""
+    program = s.start(movie, wait_window=False)
+    s.wait_window("Morvane", active=False)
+    s.wait_wm_active()
+    s.wait(lambda: s.dump().get("focusClass") == "TMatroskaTreeView", "the focus on the chapter tree")
+    s.wait(lambda: len((tree(s) or {}).get("rows", [])) == 4, "the file's chapters in the tree")
+    s.key("Down", "Down", "Down")
+    s.key("Delete")
+    s.wait(lambda: len(tree(s)["rows"]) == 3, "the chapter deleted")
+    before = writes(written)
+    s.key("shift+s")
+    s.wait(lambda: writes(written) > before, "mkvpropedit to have written")
+    return program
+
+
+def test(s):
+    folder, written = held_after_write(s)
+    temp = os.path.join(s.root, "tmp")
+    os.makedirs(temp)
+    s.env["TMPDIR"] = temp
+    cache = s.env["XDG_CACHE_HOME"]
+    movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), e2elib.chapters_xml(
+        [("One", "00:00:00.000"), ("Two", "00:00:00.500"), ("Three", "00:00:01.000")]))
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        f.write(f"[Morvane]\n[MKVToolNix]\nFolder={folder}\n")
+    original = e2elib.digest(movie)
+
+    for name, number in (("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)):
+        program = edited_and_held(s, movie, written)
+        assert e2elib.digest(movie) != original, f"{name}: the tool did not write"
+        program.send_signal(number)
+        code = s.wait_exit(program, f"the program to end after {name}")
+        s.program_procs.remove(program)
+        assert code == 128 + number, (name, code)
+        assert e2elib.digest(movie) == original, f"{name}: the file was left as the cut write left it"
+        assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"], name
+        assert not leftovers(temp, cache), (name, leftovers(temp, cache))
+
+    # Killed: nothing can be put back then; the kept copy is offered at the next start.
+    program = edited_and_held(s, movie, written)
+    s.kill(program)
+    assert e2elib.digest(movie) != original, "the killed write changed nothing"
+    program = s.start(wait_window=False)
+    question = s.question("the offer of the kept copy")
+    s.screenshot("kept-copy-offered")
+    assert question.startswith(TEXTS["offered"]), question
+    assert "movie.mkv" in question, question
+    s.answer(TEXTS["put back"])
+    s.wait(lambda: e2elib.digest(movie) == original, "the file put back from the kept copy")
+    s.wait(lambda: not leftovers(temp, cache), "the kept copy to go once put back")
+    program.send_signal(signal.SIGTERM)
+    s.wait_exit(program)
+    s.program_procs.remove(program)
+
+
+if __name__ == "__main__":
+    e2elib.main(test)
