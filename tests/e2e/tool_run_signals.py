@@ -6,7 +6,7 @@ SIGTERM (and, in a second round, SIGHUP) ends the program: the write is stopped,
 for byte as it was, and no hand-over file (an "mtx-" or "Morvane-" folder) is left in the
 temporary folder, nor a kept copy in the cache. Killed instead (SIGKILL, nothing can be put back
 then), the file stays as the tool left it and the kept copy stays: the next start offers it back,
-and "Put back" makes the file what it was."""
+and "Put back" makes the file what it was and lets the copy go."""
 import os
 import signal
 import stat
@@ -46,12 +46,13 @@ def tree(s):
     return next(iter(s.widgets(cls="TMatroskaTreeView")), None)
 
 
-def leftovers(temp, cache):
-    left = [n for n in os.listdir(temp) if n.startswith(("mtx-", "Morvane-"))]
+def kept_copies(cache):
     backup = os.path.join(cache, "Morvane", "matroska-backup")
-    if os.path.isdir(backup):
-        left += os.listdir(backup)
-    return left
+    return os.listdir(backup) if os.path.isdir(backup) else []
+
+
+def leftovers(temp, cache):
+    return [n for n in os.listdir(temp) if n.startswith(("mtx-", "Morvane-"))] + kept_copies(cache)
 
 
 def edited_and_held(s, movie, written):
@@ -107,7 +108,8 @@ def test(s):
     assert "movie.mkv" in question, question
     s.answer(TEXTS["put back"])
     s.wait(lambda: e2elib.digest(movie) == original, "the file put back from the kept copy")
-    s.wait(lambda: not leftovers(temp, cache), "the kept copy to go once put back")
+    # (The killed run's hand-over folder stays in the temporary folder: nothing runs at a kill.)
+    s.wait(lambda: not kept_copies(cache), "the kept copy to go once put back")
     program.send_signal(signal.SIGTERM)
     s.wait_exit(program)
     s.program_procs.remove(program)

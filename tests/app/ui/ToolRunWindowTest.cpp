@@ -481,7 +481,7 @@ TEST(ToolRunWindow, AReadGoesBackToTheTabThatAskedForItOrNowhere)
             ASSERT_TRUE(turnUntil([&] { return gated.Started(QStringLiteral("mkvextract")); }));
             if (c.closeAsking)
                 MenuCloseTab();
-            runEditor().TabSheetShow(indexOfRunTab(other.Tab));
+            runEditor().ShowTab(other.Tab->Hold); // as a click on its page's tab
             ASSERT_EQ(runEditor().CurrentTab(), other.Tab);
             gated.Open();
             ASSERT_TRUE(testsupport::waitForToolRuns());

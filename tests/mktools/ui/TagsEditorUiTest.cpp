@@ -180,6 +180,8 @@ TEST_F(TagsEditorUiTest, ElementOperationsFollowTheRules)
     editor->MoveTagsElement(false);
     EXPECT_EQ(path(), "1.1.2");
     EXPECT_EQ(tab()->Tags->GetItemAtPath({0, 0, 1}), first);
+    editor->MoveTagsElement(true);
+    EXPECT_EQ(path(), "1.1.3");
 
     // Copy in one tab, paste into another with a Tag focused: appended to that Tag.
     editor->CopyTagsElement(false);
