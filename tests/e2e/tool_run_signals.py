@@ -6,14 +6,20 @@ SIGTERM (and, in a second round, SIGHUP) ends the program: the write is stopped,
 for byte as it was, and no hand-over file (an "mtx-" or "Morvane-" folder) is left in the
 temporary folder, nor a kept copy in the cache. Killed instead (SIGKILL, nothing can be put back
 then), the file stays as the tool left it and the kept copy stays: the next start offers it back,
-and "Put back" makes the file what it was and lets the copy go."""
+and "Put back" makes the file what it was and lets the copy go.
+Then another program acts on the file while mkvpropedit writes and the tool fails: its own file
+saved under the name is left byte for byte and the message says another program's file has the
+name; the file moved away is put back where it went, nothing appears at the old name, and the
+message says where it went."""
 import os
 import signal
 import stat
 
 import e2elib
 
-TEXTS = {"put back": "Put back", "offered": "When the program last ended, mkvpropedit was writing into this file"}
+TEXTS = {"put back": "Put back", "offered": "When the program last ended, mkvpropedit was writing into this file",
+         "taken": "Another program's file now has the name", "moved": 'The file was moved to "{}" meanwhile. '
+         "Its previous chapters and tags were put back there."}
 
 
 def held_after_write(s):
@@ -32,6 +38,30 @@ def held_after_write(s):
                 f.write(f'#!/bin/sh\nexec /usr/bin/{tool} "$@"\n')
         os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
     return folder, written
+
+
+def failing_after_another_program(s):
+    """A folder whose mkvpropedit writes with the real one, lets "another program" act on the
+    file as the mode file says, and fails."""
+    folder = os.path.join(s.root, "mtx-elsewhere")
+    os.makedirs(folder)
+    mode = os.path.join(folder, "mode")
+    for tool in ("mkvmerge", "mkvextract", "mkvpropedit"):
+        path = os.path.join(folder, tool)
+        with open(path, "w") as f:
+            if tool == "mkvpropedit":
+                f.write(f'#!/bin/sh\n/usr/bin/mkvpropedit "$@" >/dev/null\nsh "{mode}"\nexit 2\n')
+            else:
+                f.write(f'#!/bin/sh\nexec /usr/bin/{tool} "$@"\n')
+        os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
+    return folder, mode
+
+
+def settings(s, folder):
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        f.write(f"[Morvane]\n[MKVToolNix]\nFolder={folder}\n")
 
 
 def writes(written):
@@ -55,9 +85,8 @@ def leftovers(temp, cache):
     return [n for n in os.listdir(temp) if n.startswith(("mtx-", "Morvane-"))] + kept_copies(cache)
 
 
-def edited_and_held(s, movie, written):
-    """Starts the program on movie, deletes its last chapter and saves: the tool has written
-    and waits."""
+def edited_and_saved(s, movie):
+    """Starts the program on movie, deletes its last chapter and saves (Shift+S)."""
     program = s.start(movie, wait_window=False)
     s.wait_window("Morvane", active=False)
     s.wait_wm_active()
@@ -66,8 +95,14 @@ def edited_and_held(s, movie, written):
     s.key("Down", "Down", "Down")
     s.key("Delete")
     s.wait(lambda: len(tree(s)["rows"]) == 3, "the chapter deleted")
-    before = writes(written)
     s.key("shift+s")
+    return program
+
+
+def edited_and_held(s, movie, written):
+    """The same, until the tool has written and waits."""
+    before = writes(written)
+    program = edited_and_saved(s, movie)
     s.wait(lambda: writes(written) > before, "mkvpropedit to have written")
     return program
 
@@ -80,10 +115,7 @@ def test(s):
     cache = s.env["XDG_CACHE_HOME"]
     movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), e2elib.chapters_xml(
         [("One", "00:00:00.000"), ("Two", "00:00:00.500"), ("Three", "00:00:01.000")]))
-    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\n[MKVToolNix]\nFolder={folder}\n")
+    settings(s, folder)
     original = e2elib.digest(movie)
 
     for name, number in (("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)):
@@ -113,6 +145,40 @@ def test(s):
     program.send_signal(signal.SIGTERM)
     s.wait_exit(program)
     s.program_procs.remove(program)
+
+    # Another program acts on the file while mkvpropedit writes; the tool then fails.
+    folder, mode = failing_after_another_program(s)
+    settings(s, folder)
+    moved = os.path.join(s.files, "moved.mkv")
+    others = os.path.join(s.files, "others.bin")
+    with open(others, "wb") as f:
+        f.write(b"o" * 300000)
+    rounds = (
+        ("saved under the name", f'cp "{others}" "{movie}.part" && mv "{movie}.part" "{movie}"\n',
+         lambda text: TEXTS["taken"] in text),
+        ("moved away", f'mv "{movie}" "{moved}"\n', lambda text: TEXTS["moved"].format(moved) in text),
+    )
+    for name, act, said in rounds:
+        if os.path.exists(moved):
+            os.remove(moved)
+        e2elib.make_mkv(movie, e2elib.chapters_xml(
+            [("One", "00:00:00.000"), ("Two", "00:00:00.500"), ("Three", "00:00:01.000")]))
+        before = e2elib.digest(movie)
+        with open(mode, "w") as f:
+            f.write(act)
+        program = edited_and_saved(s, movie)
+        text = s.question(f"the message after the file was {name}")
+        s.screenshot(f"elsewhere-{name.replace(' ', '-')}")
+        assert said(text), (name, text)
+        s.answer("OK")
+        if name == "moved away":
+            assert not os.path.exists(movie), "a file appeared at the old name"
+            assert e2elib.digest(moved) == before, "the moved file was not put back"
+        else:
+            assert e2elib.digest(movie) == e2elib.digest(others), "another program's file was written into"
+        program.send_signal(signal.SIGTERM)
+        s.wait_exit(program)
+        s.program_procs.remove(program)
 
 
 if __name__ == "__main__":

@@ -396,6 +396,26 @@ public:
         return mrOk;
     }
 };
+// The open dialog answers files, the boxes are kept: from its making to its end.
+struct TChosenFiles
+{
+    TFileDialog open{TFileDialogMode::Open};
+    ChooseFiles runner;
+    Shown dialogs;
+    explicit TChosenFiles(const QStringList &files)
+    {
+        ShellDialogs() = TShellDialogs{&open, nullptr, nullptr};
+        runner.files = files;
+        SetFileDialogRunner(&runner);
+        SetDialogs(&dialogs);
+    }
+    ~TChosenFiles()
+    {
+        SetDialogs(nullptr);
+        SetFileDialogRunner(nullptr);
+        ShellDialogs() = TShellDialogs();
+    }
+};
 } // namespace
 
 TEST_F(EditorDispatchTest, RemovingChaptersFromThreeFilesWhereTheSecondFails)
@@ -412,21 +432,11 @@ TEST_F(EditorDispatchTest, RemovingChaptersFromThreeFilesWhereTheSecondFails)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is no Matroska file\n");
     }
-    TFileDialog open{TFileDialogMode::Open};
-    ShellDialogs() = TShellDialogs{&open, nullptr, nullptr};
-    ChooseFiles runner;
-    runner.files = {a, b, c};
-    SetFileDialogRunner(&runner);
-    Shown dialogs;
-    SetDialogs(&dialogs);
-
+    TChosenFiles chosen({a, b, c});
+    const Shown &dialogs = chosen.dialogs;
     DeleteMatroskaElements(true, false);
     // mkvpropedit runs off the window's thread; the box comes when it has ended.
     ASSERT_TRUE(testsupport::waitForToolRuns());
-
-    SetDialogs(nullptr);
-    SetFileDialogRunner(nullptr);
-    ShellDialogs() = TShellDialogs();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString message = dialogs.messages.first();
     EXPECT_TRUE(message.startsWith("Matroska|" + OwnText("The chapters were successfully removed from these Matroska files:") +
@@ -487,22 +497,12 @@ TEST_F(EditorDispatchTest, AStoppedRunOverSeveralFilesNamesEachFileAsItIs)
         ASSERT_FALSE(tools.isEmpty());
         SetMTXPath(QString());
         SetMTXPath(tools);
-        TFileDialog open{TFileDialogMode::Open};
-        ShellDialogs() = TShellDialogs{&open, nullptr, nullptr};
-        ChooseFiles runner;
-        runner.files = {a, b, third};
-        SetFileDialogRunner(&runner);
-        Shown dialogs;
-        SetDialogs(&dialogs);
-
+        TChosenFiles chosen({a, b, third});
+        const Shown &dialogs = chosen.dialogs;
         c.run();
         ASSERT_TRUE(testsupport::turnUntil([&] { return QFile::exists(tools + "/held"); }));
         ToolRuns().StopAll();
         ASSERT_TRUE(testsupport::waitForToolRuns());
-
-        SetDialogs(nullptr);
-        SetFileDialogRunner(nullptr);
-        ShellDialogs() = TShellDialogs();
         SetMTXPath(QString());
         SetMTXPath(mtx);
         ASSERT_EQ(dialogs.messages.size(), 1);

@@ -45,18 +45,35 @@ QString StandIn(const QString &lines)
     return dir;
 }
 
+// The real tools, the test video, and a cache folder of the test's own for the kept copies.
+class PropEditFailure : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TOOL("mkvpropedit");
+        REQUIRE_TOOL("mkvmerge");
+        REQUIRE_TOOL("mkvextract");
+        video = toolmedia::videoMkv();
+        if (video.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the test video";
+        oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("propedit-cache")).toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (!video.isEmpty())
+            qputenv("XDG_CACHE_HOME", oldCache);
+    }
+
+    QString video;
+    QByteArray oldCache;
+};
+
 } // namespace
 
-TEST(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
+TEST_F(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
 {
-    REQUIRE_TOOL("mkvpropedit");
-    REQUIRE_TOOL("mkvmerge");
-    REQUIRE_TOOL("mkvextract");
-    const QString video = toolmedia::videoMkv();
-    if (video.isEmpty())
-        GTEST_SKIP() << "ffmpeg could not make the test video";
-    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("propedit-cache")).toLocal8Bit());
     const QString work = testsupport::makeTempDir(QStringLiteral("propedit-failure"));
     const QString source = work + QStringLiteral("/source.mkv");
     ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", kBeforeChapters));
@@ -123,22 +140,13 @@ TEST(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
     }
     SetMTXPath(QString());
     SetMTXPath(realFolder);
-    qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 // Another program moves, removes or replaces the file while mkvpropedit starts or writes, and the
 // tool then fails: only the file the kept copy was taken from is put back, wherever it went, and
 // another file that took its name is left byte for byte; the message says where the file went.
-TEST(PropEditFailure, ThePutBackWritesOnlyIntoTheFileItKept)
+TEST_F(PropEditFailure, ThePutBackWritesOnlyIntoTheFileItKept)
 {
-    REQUIRE_TOOL("mkvpropedit");
-    REQUIRE_TOOL("mkvmerge");
-    REQUIRE_TOOL("mkvextract");
-    const QString video = toolmedia::videoMkv();
-    if (video.isEmpty())
-        GTEST_SKIP() << "ffmpeg could not make the test video";
-    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("propedit-cache")).toLocal8Bit());
     const QString work = testsupport::makeTempDir(QStringLiteral("propedit-elsewhere"));
     const QString file = work + QStringLiteral("/movie.mkv");
     const QString moved = work + QStringLiteral("/moved.mkv");
@@ -195,5 +203,4 @@ TEST(PropEditFailure, ThePutBackWritesOnlyIntoTheFileItKept)
     }
     SetMTXPath(QString());
     SetMTXPath(realFolder);
-    qputenv("XDG_CACHE_HOME", oldCache);
 }
