@@ -6,8 +6,8 @@ SIGTERM (and, in a second round, SIGHUP) ends the program: the write is stopped,
 for byte as it was, and no hand-over file (an "mtx-" or "Morvane-" folder) is left in the
 temporary folder, nor a kept copy in the cache. Killed instead (SIGKILL, nothing can be put back
 then), the file stays as the tool left it and the kept copy stays: the next start offers it back,
-and "Put back" makes the file what it was and lets the copy go.
-Then another program acts on the file while mkvpropedit writes and the tool fails: its own file
+and "Put back" makes the file what it was and lets the copy go. SIGTERM while mkvextract reads
+the file (the built-in reader off) leaves no folder of the read behind. Then another program acts on the file while mkvpropedit writes and the tool fails: its own file
 saved under the name is left byte for byte and the message says another program's file has the
 name; the file moved away is put back where it went, nothing appears at the old name, and the
 message says where it went."""
@@ -128,6 +128,32 @@ def test(s):
         assert e2elib.digest(movie) == original, f"{name}: the file was left as the cut write left it"
         assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"], name
         assert not leftovers(temp, cache), (name, leftovers(temp, cache))
+
+    # A read: mkvextract (the built-in reader off) held at its start; SIGTERM stops it, and the
+    # read's folder (beside the program or in the temporary folder) goes with it.
+    reading = os.path.join(s.root, "mtx-read")
+    os.makedirs(reading)
+    for tool in ("mkvmerge", "mkvextract", "mkvpropedit"):
+        path = os.path.join(reading, tool)
+        with open(path, "w") as f:
+            f.write(f'#!/bin/sh\necho "$@" >> "{path}.started"\nwhile :; do sleep 0.05; done\n' if tool == "mkvextract"
+                    else f'#!/bin/sh\nexec /usr/bin/{tool} "$@"\n')
+        os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane", "Morvane.ini")
+    with open(config, "w") as f:
+        f.write(f"[Morvane]\nmVMatroskaParser=0\n[MKVToolNix]\nFolder={reading}\n")
+    beside = os.path.dirname(os.path.abspath(s.program))
+    before = {n for n in os.listdir(beside) if n.startswith("mtx-")}
+    program = s.start(movie, wait_window=False)
+    s.wait(lambda: os.path.exists(os.path.join(reading, "mkvextract.started")), "mkvextract to start")
+    s.wait(lambda: {n for n in os.listdir(beside) if n.startswith("mtx-")} - before or
+           [n for n in os.listdir(temp) if n.startswith(("mtx-", "Morvane-"))], "the read's folder")
+    program.send_signal(signal.SIGTERM)
+    assert s.wait_exit(program, "the program to end after SIGTERM during a read") == 128 + signal.SIGTERM
+    s.program_procs.remove(program)
+    assert not {n for n in os.listdir(beside) if n.startswith("mtx-")} - before, "the read's folder stayed"
+    assert not leftovers(temp, cache), leftovers(temp, cache)
+    settings(s, folder)
 
     # Killed: nothing can be put back then; the kept copy is offered at the next start.
     program = edited_and_held(s, movie, written)
