@@ -87,6 +87,7 @@ public:
         if (m_core.View().PageSlots().isEmpty())
             m_core.TabShown(slot); // no page control tells the editor
     }
+    const TTabFile *CurrentTabHold() const override { return m_core.Current() ? &m_core.Current()->Hold : nullptr; }
     void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }
     // The naming tool first while it is open, then the bound action; true when one ran.
     bool HandleKey(QObject *sender, int key, int shift)

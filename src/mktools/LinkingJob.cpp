@@ -76,6 +76,7 @@ bool TMatroskaLinking::HardLinking(bool remove)
     const QString prev = QStringLiteral("prev-uid"), next = QStringLiteral("next-uid");
     auto set = [](const QString &name, const QString &uid) { return name + QLatin1Char('=') + uid; };
 
+    QStringList written;
     for (int i = 0; i < n; ++i) {
         const TMKFileData *file = Files.At(i);
         QStringList args;
@@ -119,18 +120,31 @@ bool TMatroskaLinking::HardLinking(bool remove)
                 break;
             }
         }
-        // Stopped: the files after the one whose write was ended are left as they are.
-        if (CancelToken && CancelToken->load())
+        // Stopped: the files after the one whose write was ended are left as they are, and are
+        // named so.
+        if (CancelToken && CancelToken->load()) {
+            for (int j = i; j < n; ++j)
+                ErrorText += Files.At(j)->Path + QLatin1Char('\n')
+                             + OwnText(QStringLiteral("Stopped before this file was written; it is as it was.")) + QStringLiteral("\n\n");
             break;
+        }
+        if (OnWrite)
+            OnWrite(file->Path);
         TMTX mtx;
         mtx.CancelToken = CancelToken;
         mtx.ConfirmUnguarded = ConfirmUnguarded;
         if (!mtx.EditSegmentInfo(file->Path, args))
             ErrorText += file->Path + QLatin1Char('\n') + mtx.ErrorText + QStringLiteral("\n\n");
+        else
+            written << file->Path;
         // Its own write (or what a failed one put back) touched the neighbours' UIDs only: the
         // file still holds what was read of it.
         Files.At(i)->Identity = FileIdentityOf(file->Path);
     }
+    // Whatever ended the run, the files it wrote are changed: named before the others.
+    if (!ErrorText.isEmpty() && !written.isEmpty())
+        ErrorText = OwnText(QStringLiteral("The segment information was written into these files:")) + QLatin1Char('\n')
+                    + written.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + ErrorText;
     return ErrorText.isEmpty();
 }
 

@@ -130,6 +130,8 @@ public:
     // Called on the reading thread; setting cancel stops the reading.
     std::function<void(qint32 clusterCount, bool &cancel)> OnProgress;
     std::function<void(const QString &fileName, bool &cancel)> OnFile;
+    // Called on the linking thread before each file is written (the window names it).
+    std::function<void(const QString &path)> OnWrite;
     // Per-run cancel token of the thread that reads or links (optional): checked between files
     // and during cluster scans; set, the tools of a linking are killed.
     std::atomic<bool> *CancelToken = nullptr;

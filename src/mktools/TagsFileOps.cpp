@@ -5,6 +5,8 @@
 #include "model/MatroskaTagsXml.h"
 #include "mktools/TagsEditorSettings.h"
 #include "sources/MatroskaReader.h"
+#include "shell/SaveAllPass.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +101,8 @@ void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver,
         r.Outcome = runner.Declined ? TTagsIntoMatroska::Declined : TTagsIntoMatroska::ToolError;
         r.ToolErrorType = runner.ErrorType;
         r.ErrorText = runner.ErrorText;
+    } else {
+        r.Outcome = TTagsIntoMatroska::Written;
     }
 }
 
@@ -127,105 +131,71 @@ bool HoldsTagsToSave(const TMkTags *tags)
 }
 
 namespace {
-// The save-all pass, from item Next on; it waits while a Matroska write runs.
-struct TTagsSaveAllPass
+// One tab's turn of the save-all pass (TSaveAllPass): XML files directly, Matroska files through
+// mkvpropedit run by run.
+TSaveAllPass::TTurn saveTagsTab(const TTagsSaveAllItem &item, int i, bool keepXml, const TConfirmUnguarded &confirmUnguarded,
+                                const TTagsMayWrite &mayWrite, const TTagsWriteRun &run,
+                                const std::shared_ptr<TSaveAllPass> &pass)
 {
-    QList<TTagsSaveAllItem> Items;
-    bool KeepXml = false;
-    TConfirmUnguarded ConfirmUnguarded;
-    TTagsMayWrite MayWrite;
-    TTagsWriteRun Run;
-    std::function<void(const TTagsSaveAllResult &)> Done;
-    TTagsSaveAllResult Result;
-    int Next = 0;
-    // What the item's write may replace, as its question saw it.
-    TSaveOver Over;
-
-    void Fail(const QString &file, const QString &message)
-    {
-        Result.Errors += file + QLatin1Char('\n') + message + QStringLiteral("\n\n");
+    const bool holdsTags = HoldsTagsToSave(item.Tags);
+    if (item.HasFile && item.Changed && item.Tags && !holdsTags)
+        pass->NotSaved(item.FileName, NoTagsToSaveText());
+    if (!holdsTags || !item.HasFile)
+        return TSaveAllPass::Done;
+    const QString ext = LowerExtension(item.FileName);
+    const bool matroska = ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks")
+                          || ext == QLatin1String(".mka") || ext == QLatin1String(".mk3d");
+    if (ext != QLatin1String(".xml") && !matroska) {
+        // Bound to a file this pass does not write (.webmv, .webma, others): not saved.
+        pass->NotSaved(item.FileName, LangDialogText(66));
+        return TSaveAllPass::Done;
     }
-};
-
-void saveAllTagsFrom(const std::shared_ptr<TTagsSaveAllPass> &pass)
-{
-    TTagsSaveAllPass &p = *pass;
-    auto kept = [&p](int i) {
-        p.Over = TSaveOver();
-        const std::optional<TSaveOver> seen = p.MayWrite ? p.MayWrite(i) : std::optional<TSaveOver>(TSaveOver());
-        if (seen) {
-            p.Over = *seen;
-            return false;
-        }
-        p.Fail(p.Items.at(i).FileName, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
-        return true;
-    };
-    while (p.Next < p.Items.size()) {
-        const int i = p.Next++;
-        const TTagsSaveAllItem &item = p.Items.at(i);
-        // A tab closed while an earlier write ran has nothing left to save.
-        if (item.Present && !item.Present())
-            continue;
-        const bool holdsTags = HoldsTagsToSave(item.Tags);
-        if (item.HasFile && item.Changed && item.Tags && !holdsTags)
-            p.Fail(item.FileName, NoTagsToSaveText());
-        if (!holdsTags || !item.HasFile)
-            continue;
-        const QString ext = LowerExtension(item.FileName);
-        const bool matroska = ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks")
-                              || ext == QLatin1String(".mka") || ext == QLatin1String(".mk3d");
-        if ((ext == QLatin1String(".xml") || matroska) && kept(i))
-            continue;
-        if (ext == QLatin1String(".xml")) {
-            QString error;
-            SaveTagsXml(item.Tags, error, item.FileName, p.Over);
-            if (error.isEmpty()) {
-                ++p.Result.Written;
-                p.Result.WrittenItems.append(i);
-            } else
-                p.Fail(item.FileName, error);
-        } else if (matroska) {
-            auto runner = std::make_shared<TMTX>();
-            runner->ConfirmUnguarded = p.ConfirmUnguarded;
-            runner->WriteOver = p.Over;
-            QString handOver;
-            auto r = std::make_shared<TTagsIntoMatroska>(
-                WriteTagsHandOver(item.Tags, item.FileName, p.KeepXml, false, *runner, handOver));
-            if (handOver.isEmpty()) {
-                p.Fail(item.FileName, r->ErrorText);
-                continue;
-            }
-            const QString file = item.FileName;
-            auto write = [runner, r, file, handOver] { RunTagsHandOver(*runner, file, handOver, *r); };
-            auto then = [pass, r, file, i](bool stopped) {
-                if (r->Outcome == TTagsIntoMatroska::Written) {
-                    ++pass->Result.Written;
-                    pass->Result.WrittenItems.append(i);
-                } else
-                    pass->Fail(file, r->ErrorText);
-                // A stop ends the pass: the tabs after it are not written.
-                if (stopped)
-                    pass->Next = int(pass->Items.size());
-                saveAllTagsFrom(pass);
-            };
-            if (p.Run) {
-                p.Run(file, runner, std::move(write), std::move(then));
-            } else {
-                write();
-                then(false);
-            }
-            return;
+    // What the write may replace, as its question saw it; none: the user kept the file.
+    const std::optional<TSaveOver> over = mayWrite ? mayWrite(i) : std::optional<TSaveOver>(TSaveOver());
+    if (!over) {
+        pass->NotSaved(item.FileName, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
+        return TSaveAllPass::Done;
+    }
+    if (!matroska) {
+        QString error;
+        SaveTagsXml(item.Tags, error, item.FileName, *over);
+        if (error.isEmpty())
+            pass->Wrote(i);
+        else
+            pass->NotSaved(item.FileName, error);
+        return TSaveAllPass::Done;
+    }
+    auto runner = std::make_shared<TMTX>();
+    runner->ConfirmUnguarded = confirmUnguarded;
+    runner->WriteOver = *over;
+    QString handOver;
+    auto r = std::make_shared<TTagsIntoMatroska>(WriteTagsHandOver(item.Tags, item.FileName, keepXml, false, *runner, handOver));
+    if (handOver.isEmpty()) {
+        pass->NotSaved(item.FileName, r->ErrorText);
+        return TSaveAllPass::Done;
+    }
+    const QString file = item.FileName;
+    auto write = [runner, r, file, handOver] { RunTagsHandOver(*runner, file, handOver, *r); };
+    auto then = [pass, r, file, i](bool stopped) {
+        if (r->Outcome == TTagsIntoMatroska::Written) {
+            pass->Wrote(i);
+        } else if (r->Outcome == TTagsIntoMatroska::NotRun) {
+            // Never started (a run took the file meanwhile) or stopped before it began: the tab
+            // stays unsaved and is named.
+            const QString busy = ToolRuns().Refusal({file});
+            pass->NotSaved(file, busy.isEmpty() ? OwnText(QStringLiteral("Not saved; the file was left as it is.")) : busy);
         } else {
-            // Bound to a file this pass does not write (.webmv, .webma, others): not saved.
-            p.Fail(item.FileName, LangDialogText(66));
+            pass->NotSaved(file, r->ErrorText);
         }
+        pass->Ended(stopped);
+    };
+    if (run) {
+        run(file, runner, std::move(write), std::move(then));
+    } else {
+        write();
+        then(false);
     }
-    if (p.Done) {
-        // Once: the pass may be held by a write that is still winding down.
-        auto done = std::move(p.Done);
-        p.Done = nullptr;
-        done(p.Result);
-    }
+    return TSaveAllPass::Running;
 }
 } // namespace
 
@@ -233,14 +203,22 @@ void SaveAllTagsTabsThen(const QList<TTagsSaveAllItem> &items, bool keepXml, con
                          const TTagsMayWrite &mayWrite, const TTagsWriteRun &run,
                          std::function<void(const TTagsSaveAllResult &result)> done)
 {
-    auto pass = std::make_shared<TTagsSaveAllPass>();
-    pass->Items = items;
-    pass->KeepXml = keepXml;
-    pass->ConfirmUnguarded = confirmUnguarded;
-    pass->MayWrite = mayWrite;
-    pass->Run = run;
-    pass->Done = std::move(done);
-    saveAllTagsFrom(pass);
+    QList<TSaveAllPass::TTab> tabs;
+    for (const TTagsSaveAllItem &item : items)
+        tabs.append({item.FileName, item.HasFile, item.Changed, item.Present});
+    TSaveAllPass::Run(
+        tabs,
+        [items, keepXml, confirmUnguarded, mayWrite, run](int i, const std::shared_ptr<TSaveAllPass> &pass) {
+            return saveTagsTab(items.at(i), i, keepXml, confirmUnguarded, mayWrite, run, pass);
+        },
+        [done = std::move(done)](const TSaveAllPass &pass) {
+            TTagsSaveAllResult result;
+            result.WrittenItems = pass.Written();
+            result.Written = int(result.WrittenItems.size());
+            result.Errors = pass.Report();
+            if (done)
+                done(result);
+        });
 }
 
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,

@@ -23,8 +23,10 @@ struct TTagsIntoMatroska
 {
     // Declined: nothing of the file could be kept to put it back after a failed write, and
     // confirmUnguarded answered no; ErrorText says so.
-    enum TOutcome { Written, FileMissing, XmlError, ToolError, Declined };
-    TOutcome Outcome = Written;
+    // NotRun: the hand-over is ready and mkvpropedit has not (yet) written; only a run that
+    // wrote makes it Written, so that a write that never started counts as none.
+    enum TOutcome { NotRun, Written, FileMissing, XmlError, ToolError, Declined };
+    TOutcome Outcome = NotRun;
     QString ErrorText;   // XML or tool message (with what became of the Matroska file)
     TMTXErrorType ToolErrorType = metNone;
     QString XmlPath;     // the XML mkvpropedit was given; empty when it was a temporary one

@@ -45,6 +45,8 @@ public:
     // TTabFile of its own, in the record; this is how the record's answer is shown, so no
     // editor is without it.
     virtual void ShowTab(const TTabFile &hold) = 0;
+    // The hold of the current tab; none without a tab.
+    virtual const TTabFile *CurrentTabHold() const { return nullptr; }
     // Tabs as other features list and name them (the database page's tab lists and downloads).
     virtual int EditorTabCount() const { return 0; }
     // Page position of the current tab, -1 for none.

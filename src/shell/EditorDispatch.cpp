@@ -352,8 +352,24 @@ namespace {
 // A missing or unstartable mkvpropedit ends the run (said as such, not per file).
 struct TPropEditFiles
 {
+    // What the run finished, as it went: the files written, and each file that was not with why
+    // (its tool's words and what became of it, put back or not).
+    QStringList Written;
     QList<QPair<QString, QString>> Errors;
     std::shared_ptr<TMTX> Ending; // the run that ended it
+
+    // Errors, and after a stop each file the run never came to, named as such: a file written
+    // before the stop stays among the written ones.
+    QList<QPair<QString, QString>> Unwritten(const QStringList &files, const TToolRunEnd &end) const
+    {
+        QList<QPair<QString, QString>> out = Errors;
+        if (!end.Stopped)
+            return out;
+        for (const QString &file : files)
+            if (!Written.contains(file) && std::none_of(Errors.begin(), Errors.end(), [&file](const auto &e) { return e.first == file; }))
+                out.append({file, OwnText(QStringLiteral("Stopped before this file was written; it is as it was."))});
+        return out;
+    }
 };
 
 void runPropEditFiles(const QStringList &files, const std::function<bool(TMTX &mtx, const QString &file)> &write,
@@ -372,8 +388,10 @@ void runPropEditFiles(const QStringList &files, const std::function<bool(TMTX &m
                 auto mtx = std::make_shared<TMTX>();
                 mtx->ConfirmUnguarded = AskWriteUnguarded;
                 run.Bind(*mtx);
-                if (write(*mtx, file))
+                if (write(*mtx, file)) {
+                    done->Written << file;
                     continue;
+                }
                 if (endsRun(*mtx)) {
                     done->Ending = mtx;
                     return;
@@ -410,12 +428,7 @@ void DeleteMatroskaElements(bool chapters, bool statsTags)
         },
         [chapters, statsTags, files](const TPropEditFiles &done, const TToolRunEnd &end) {
             // A stop leaves the files after the stopped one as they were: they count as not done.
-            QList<QPair<QString, QString>> errors = done.Errors;
-            if (end.Stopped) {
-                for (const QString &file : files)
-                    if (!std::any_of(errors.begin(), errors.end(), [&file](const auto &e) { return e.first == file; }))
-                        errors.append({file, OwnText(QStringLiteral("Stopped before this file was written; it is as it was."))});
-            }
+            const QList<QPair<QString, QString>> errors = done.Unwritten(files, end);
             const TRemovalSummary s = MatroskaRemovalSummary(chapters, statsTags, files, errors);
             SetStatusText(s.Color, QString());
             // A box that reports a failure looks like one.
@@ -435,7 +448,7 @@ void AddMatroskaStatsTags()
     runPropEditFiles(
         files, [](TMTX &mtx, const QString &file) { return mtx.TrackStatsTags(file, false); },
         [files](const TPropEditFiles &done, const TToolRunEnd &end) {
-            const QList<QPair<QString, QString>> &errors = done.Errors;
+            const QList<QPair<QString, QString>> errors = done.Unwritten(files, end);
             // Files that failed are not passed over in silence (the run itself has no success text).
             if (errors.isEmpty()) {
                 if (end.Stopped)
@@ -445,8 +458,13 @@ void AddMatroskaStatsTags()
             QString list;
             for (const auto &e : errors)
                 list += QLatin1Char('\n') + e.first + QLatin1Char('\n') + e.second + QLatin1Char('\n');
-            SetStatusText(errors.size() == files.size() ? StatusColorError : StatusColorWarning, QString());
-            QuestionDlg(QStringLiteral("Matroska"), LangDialogText(9) + QStringLiteral("\n\n") + list,
+            // The files written before a failure or a stop are named too: they are changed.
+            const QString written = done.Written.isEmpty()
+                                        ? QString()
+                                        : OwnText(QStringLiteral("The track Statistics Tags were added to these Matroska files:")) + QLatin1Char('\n')
+                                              + done.Written.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+            SetStatusText(done.Written.isEmpty() ? StatusColorError : StatusColorWarning, QString());
+            QuestionDlg(QStringLiteral("Matroska"), written + LangDialogText(9) + QStringLiteral("\n\n") + list,
                         TMsgDlgType::mtInformation, {{QStringLiteral("OK"), mrOk}});
             SetStatusText(StatusColorIdle, QString());
         });

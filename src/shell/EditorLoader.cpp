@@ -164,6 +164,9 @@ struct TEditorLoader::TRun
     QPointer<TToolRun> Tool;
     // A reload (the loader's ReloadMode holds until the end) and what runs after it.
     bool Reload = false;
+    // The tab an appending run (a reload) reads into, by its identity: a read a tool ran goes
+    // back to it, whichever tab is current by then, or nowhere once it was closed.
+    quint64 Target = 0;
     std::function<void()> Then;
 };
 
@@ -352,6 +355,10 @@ void TEditorLoader::Start(std::unique_ptr<TRun> run)
         return;
     }
     m_run = std::move(run);
+    if (m_run->Append)
+        if (const IChapterEditor *editor = ChapterEditorOf(m_run->Editor))
+            if (const TTabFile *hold = editor->CurrentTabHold())
+                m_run->Target = hold->Id();
     Loader.TargetEditor = m_run->Editor;
     Loader.ChapterOptions = MatroskaChapterOptions();
     if (m_run->Files.size() > 1) {
@@ -385,7 +392,9 @@ bool TEditorLoader::ReadWithTool(TRun &run, const QString &tool, const QString &
         if (!m_run)
             return;
         // Stop ends the load: the file is not loaded, and the status line says the load was cancelled.
-        if (end.Stopped) {
+        // So does the close of the tab it reads into: what was read goes to no other tab.
+        const bool toTarget = !end.Stopped && showTarget(*m_run);
+        if (!toTarget) {
             m_run->Cancelled = true;
             m_run->Stop = true;
         } else {
@@ -408,6 +417,18 @@ bool TEditorLoader::ReadWithTool(TRun &run, const QString &tool, const QString &
     // As between the files of a load of several: the window's tab actions wait for it.
     EventsSuppressed = true;
     return true;
+}
+
+bool TEditorLoader::showTarget(const TRun &run)
+{
+    if (!run.Target)
+        return true;
+    const TTabFile *asked = TabFileOfId(run.Target);
+    IChapterEditor *editor = ChapterEditorOf(run.Editor);
+    if (!asked || !editor)
+        return false;
+    editor->ShowTab(*asked);
+    return editor->CurrentTabHold() == asked;
 }
 
 void TEditorLoader::Step()

@@ -93,6 +93,9 @@ private:
     // Reads file with a tool off the window's thread: the run waits (Step goes on when it has
     // ended), and then goes on with the file on this thread, unless Stop ended it. false when
     // another run holds the file (a problem of the load then).
+    // Makes the tab the run reads into (its Target) the current one again; false when it was
+    // closed meanwhile (or the editor could not show it).
+    static bool showTarget(const TRun &run);
     bool ReadWithTool(TRun &run, const QString &tool, const QString &file, std::function<void(TToolRunControl &)> work,
                       std::function<void(TRun &run)> then);
     void Resume();

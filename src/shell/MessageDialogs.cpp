@@ -286,6 +286,17 @@ bool AskWriteUnguarded(const QString &file, const QString &why)
     return r == mrOk;
 }
 
+bool AskPutBackKeptCopy(const QString &file, const QString &copy)
+{
+    const QString message = OwnText(QStringLiteral("When the program last ended, mkvpropedit was writing into this file and did not finish:")) + LF
+                            + file + LF + LF
+                            + OwnText(QStringLiteral("A copy of its previous chapters and tags was kept in \"%1\". Put them back into the file?")).arg(copy);
+    const int r = patternDialog(StatusColorWarning, ExternalToolCaption(QStringLiteral("mkvpropedit")), message,
+                                TMsgDlgType::mtWarning,
+                                {{OwnText(QStringLiteral("Keep the copy")), mrCancel}, {OwnText(QStringLiteral("Put back")), mrOk, true}});
+    return r == mrOk;
+}
+
 bool AskReplaceUnreadableChapters(const QString &file, const QString &why)
 {
     const QString message = OwnText(QStringLiteral("The chapters in this file could not be read:")) + LF + file + LF

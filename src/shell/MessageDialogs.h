@@ -108,6 +108,9 @@ bool AskStopRunsAndClose(const QStringList &runs);
 // Before mkvpropedit writes into a Matroska file of which nothing could be kept to put it back
 // (why says what stood in the way): true only when the user chose to write anyway.
 bool AskWriteUnguarded(const QString &file, const QString &why);
+// A copy of what mkvpropedit was writing into file was kept from a write that did not end (the
+// program was ended meanwhile): true puts it back; false (Escape, the close) keeps the copy.
+bool AskPutBackKeptCopy(const QString &file, const QString &copy);
 // Before a save replaces the chapters of a Matroska file that could not be read (why says what
 // went wrong): true only when the user chose to replace them.
 bool AskReplaceUnreadableChapters(const QString &file, const QString &why);

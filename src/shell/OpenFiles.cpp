@@ -73,7 +73,16 @@ public:
     }
 };
 
-TTabFile::TTabFile(const IChapterEditor *editor, TPartOfFile partOf) : m_editor(editor), m_partOf(std::move(partOf))
+namespace {
+quint64 nextTabFileId()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+} // namespace
+
+TTabFile::TTabFile(const IChapterEditor *editor, TPartOfFile partOf)
+    : m_editor(editor), m_id(nextTabFileId()), m_partOf(std::move(partOf))
 {
     TOpenFileRecord::Get().Holds.push_back(this);
 }
@@ -136,6 +145,14 @@ void TTabFile::Wrote(const QString &file)
     Read(file);
     if (taken && !m_stamp.File.isEmpty())
         TOpenFileRecord::Get().Release(file, this, m_stamp.Part);
+}
+
+const TTabFile *TabFileOfId(quint64 id)
+{
+    for (const TTabFile *hold : TOpenFileRecord::Get().Holds)
+        if (hold->Id() == id)
+            return hold;
+    return nullptr;
 }
 
 const TTabFile *TabOfFile(const IChapterEditor *editor, const QString &file)

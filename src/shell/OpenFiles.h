@@ -31,6 +31,9 @@ public:
     TTabFile &operator=(const TTabFile &) = delete;
 
     const IChapterEditor *Editor() const { return m_editor; }
+    // The tab's identity for what comes back to it later (a read a tool ran): never reused, so a
+    // tab closed meanwhile is not mistaken for another (TabFileOfId).
+    quint64 Id() const { return m_id; }
     // The file the tab holds; empty for none.
     const QString &File() const { return m_stamp.File; }
     // The file as the tab last read or wrote it.
@@ -70,12 +73,16 @@ public:
 private:
     friend class TOpenFileRecord;
     const IChapterEditor *m_editor;
+    const quint64 m_id;
     TPartOfFile m_partOf;
     TTabStamp m_stamp;
     // When the tab last read or wrote its file: of several tabs of one file, the latest is the
     // one an open shows.
     quint64 m_touched = 0;
 };
+
+// The tab of that identity; none once it was closed.
+const TTabFile *TabFileOfId(quint64 id);
 
 // The tab of `editor` that holds `file` (of several, the one that read or wrote it last); none
 // when no tab of the editor does.

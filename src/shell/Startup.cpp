@@ -15,6 +15,7 @@
 #include "MorvaneBase.h"
 
 #include "langtags/LanguageTablesPreload.h"
+#include "sources/tools/MatroskaSnapshot.h"
 #include "sources/tools/ToolRun.h"
 
 #include <QDateTime>
@@ -172,19 +173,71 @@ void MainFormResize(IMainWindowSetup &window)
         editor->ResizeColumns();
 }
 
+namespace {
+// The disc pages whose conversion runs, with the component text that names each.
+QList<QPair<IDiscEditor *, int>> runningDiscPages()
+{
+    const TFeatureObjects &f = Features();
+    QList<QPair<IDiscEditor *, int>> running;
+    for (const auto &page : QList<QPair<IDiscEditor *, int>>{{f.DVD2mkvEditor, 511}, {f.BD2mkvEditor, 512}})
+        if (page.first && page.first->ConversionRunning())
+            running << page;
+    return running;
+}
+} // namespace
+
+void EndRunsForSignal()
+{
+    ToolRuns().StopAllAndDrop();
+    for (const auto &page : runningDiscPages())
+        page.first->CancelConversion();
+}
+
+void OfferKeptMatroskaCopies()
+{
+    for (const QString &copy : TMatroskaSnapshot::KeptCopies()) {
+        TMatroskaSnapshot kept;
+        QString why;
+        if (!kept.LoadCopy(copy, why)) {
+            SetStatusText(StatusColorWarning,
+                          OwnText(QStringLiteral("A copy kept from a write into a Matroska file that did not finish was not put back (%1); it stays in \"%2\"."))
+                              .arg(why, copy),
+                          true);
+            continue;
+        }
+        if (kept.Unchanged()) {
+            kept.Discard();
+            continue;
+        }
+        if (!AskPutBackKeptCopy(kept.File(), copy)) {
+            kept.Release();
+            continue;
+        }
+        QString error;
+        if (kept.Restore(error)) {
+            SetStatusText(StatusColorOK,
+                          OwnText(QStringLiteral("The previous chapters and tags of \"%1\" were put back.")).arg(kept.File()));
+            kept.Discard();
+        } else {
+            SetStatusText(StatusColorError,
+                          OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1). A copy of the parts of the file that hold them is kept in \"%2\"."))
+                              .arg(error, copy),
+                          true);
+            kept.Release();
+        }
+    }
+}
+
 bool MainFormCloseQuery(bool &closing)
 {
     // A run going on is asked about first: "Keep working" leaves everything as it is, and its
     // tools go on. Stopped only once the close is certain.
-    const TFeatureObjects &f = Features();
     QStringList runs;
     QList<IDiscEditor *> running;
-    const QList<QPair<IDiscEditor *, int>> pages = {{f.DVD2mkvEditor, 511}, {f.BD2mkvEditor, 512}};
-    for (const auto &[editor, name] : pages)
-        if (editor && editor->ConversionRunning()) {
-            runs << LangComponentText(name);
-            running << editor;
-        }
+    for (const auto &[editor, name] : runningDiscPages()) {
+        runs << LangComponentText(name);
+        running << editor;
+    }
     // A tool working for an editor or page (a save into a Matroska file, a read) is named too.
     const QStringList tools = ToolRuns().RunTexts();
     runs << tools;
@@ -257,10 +310,12 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
         if (params.size() > 1)
             h.OpenCommandLineFiles(params);
         if (!platform.TerminateSignalled())
+            platform.OfferLeftovers();
+        if (!platform.TerminateSignalled())
             code = platform.RunEventLoop();
     }
     if (platform.TerminateSignalled())
-        code = 128 + SIGTERM;
+        code = 128 + platform.TerminateSignal();
 
     FinalizeUnits();
     platform.DestroyApplication();

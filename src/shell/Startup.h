@@ -6,6 +6,7 @@
 // tested without widgets.
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <functional>
 
 class TFrm_mrv;
@@ -68,8 +69,13 @@ public:
     // Makes the main window; its creation runs CreateEditors.
     virtual void CreateMainWindow() = 0;
     virtual int RunEventLoop() = 0;
-    // A SIGTERM was taken (it ends every event loop, also that of a box at the start).
+    // A SIGTERM, SIGHUP or SIGINT was taken (it ends every event loop, also that of a box at
+    // the start); which one, for the exit code.
     virtual bool TerminateSignalled() const { return false; }
+    virtual int TerminateSignal() const { return SIGTERM; }
+    // Once the window shows: what an earlier run of the program left unfinished is offered back
+    // (OfferKeptMatroskaCopies).
+    virtual void OfferLeftovers() {}
     // Ends the window and the application object after the exit code ran.
     virtual void DestroyApplication() = 0;
 };
@@ -97,6 +103,13 @@ constexpr int ChapEditsMinimumLeft = 430;
 
 // Close request of the main window: saves the settings; the close is always allowed.
 bool MainFormCloseQuery(bool &closing);
+// The end by a signal takes the close's way without its questions: every tool run is stopped and
+// waited for (what it changed is put back, its hand-over files go), the disc runs are cancelled.
+void EndRunsForSignal();
+// The copies kept of Matroska files that mkvpropedit was writing into when the program ended
+// (killed): one the file still matches goes without a word, one whose file differs is offered
+// back, one whose file is gone or another is said on the status line (the copy stays).
+void OfferKeptMatroskaCopies();
 
 // Exit code of the program's units, in their order.
 void FinalizeUnits();

@@ -199,6 +199,35 @@ TEST_F(LinkingLogic, MenuEditingRules)
     EXPECT_EQ(job.DefaultEditionIndex, 0);
 }
 
+// The default stays with its menu edition wherever a move takes either: one moved onto the
+// default's place does not become the default.
+TEST_F(LinkingLogic, TheDefaultStaysWithItsMenuEditionThroughAMove)
+{
+    const struct
+    {
+        int from, to, defaultAfter;
+    } moves[] = {
+        {3, 1, 2}, // onto the default's place from behind it
+        {0, 1, 0}, // onto the default's place from before it
+        {1, 3, 3}, // the default itself
+        {2, 3, 1}, // behind it, not across it
+        {3, 0, 2}, // across it to the front
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(QStringLiteral("%1 to %2").arg(m.from).arg(m.to).toStdString());
+        TMatroskaLinking job(mltMediumMenu);
+        AddFile(job, "a.mkv", "aa", {{"a1"}});
+        for (const char *name : {"zero", "one", "two", "three"}) {
+            job.PresetEditionName = name;
+            job.AddMenuEdition(0, 0);
+        }
+        job.SetDefaultMenuEdition(1);
+        ASSERT_TRUE(job.MoveMenuEdition(m.from, m.to));
+        EXPECT_EQ(job.DefaultEditionIndex, m.defaultAfter);
+        EXPECT_EQ(job.MenuEditions.At(job.DefaultEditionIndex)->Name, "one");
+    }
+}
+
 TEST_F(LinkingLogic, AutomaticTasks)
 {
     struct Case {

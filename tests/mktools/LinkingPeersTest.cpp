@@ -6,6 +6,7 @@
 #include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "mktools/LinkingJob.h"
+#include "sources/tools/MKVToolNix.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
@@ -17,7 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -228,6 +232,57 @@ TEST_F(LinkingPeers, HardLinkingSetsAndRemovesNeighbours)
     EXPECT_FALSE(job.HardLinking(false));
     EXPECT_TRUE(job.ErrorText.endsWith("\n\n" + eps[1])) << job.ErrorText.toStdString();
     EXPECT_EQ(Prop(Identify(eps[2]), "previous_segment_uid"), "");
+}
+
+// A hard linking stopped while mkvpropedit writes the second of three files (the tool held at
+// its start until the stop): the first stays linked and is named as written, the second is as it
+// was and says so, the third is named as not started; the window is told of each file in turn.
+TEST_F(LinkingPeers, AStoppedHardLinkingNamesEachFileAsItIs)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    QStringList eps = Episodes(3);
+    SetHardLinkingOption(hloFull);
+    TMatroskaLinking job(mltHard);
+    ASSERT_TRUE(job.ReadFileList(eps, true));
+    const QByteArray second = testsupport::readFile(eps[1]), third = testsupport::readFile(eps[2]);
+    // mkvpropedit: the first run goes through, the later ones note their start and wait.
+    const QString tools = testsupport::makeTempDir(QStringLiteral("held-linking"));
+    ASSERT_TRUE(testsupport::writeFile(tools + "/mkvpropedit",
+                                       "#!/bin/sh\nD='" + tools.toUtf8() + "'\nn=$(cat \"$D/count\" 2>/dev/null || echo 0); "
+                                       "n=$((n+1)); echo $n > \"$D/count\"\nif [ $n -ge 2 ]; then touch \"$D/held\"; "
+                                       "while :; do sleep 1; done; fi\nexec '" + testsupport::findTool("mkvpropedit").toUtf8() + "' \"$@\"\n"));
+    QFile::setPermissions(tools + "/mkvpropedit", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString mtx = MTXFolder();
+    SetMTXPath(QString());
+    SetMTXPath(tools);
+    std::atomic<bool> cancel{false};
+    job.CancelToken = &cancel;
+    QStringList told;
+    std::thread stopper;
+    job.OnWrite = [&](const QString &path) {
+        told << path;
+        if (told.size() == 2)
+            stopper = std::thread([&cancel, held = tools + "/held"] {
+                while (!QFile::exists(held))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                cancel = true;
+            });
+    };
+    EXPECT_FALSE(job.HardLinking(false));
+    if (stopper.joinable())
+        stopper.join();
+    SetMTXPath(QString());
+    SetMTXPath(mtx);
+    EXPECT_EQ(told, eps.mid(0, 2));
+    const QString stopped = OwnText("Stopped before this file was written; it is as it was.");
+    EXPECT_TRUE(job.ErrorText.startsWith(OwnText("The segment information was written into these files:") + "\n" + eps[0] + "\n\n" + eps[1] + "\n"))
+        << job.ErrorText.toStdString();
+    EXPECT_TRUE(job.ErrorText.contains(OwnText("mkvpropedit was ended before it finished."))) << job.ErrorText.toStdString();
+    EXPECT_TRUE(job.ErrorText.endsWith(eps[2] + "\n" + stopped + "\n\n")) << job.ErrorText.toStdString();
+    EXPECT_EQ(job.ErrorText.count(stopped), 1);
+    EXPECT_NE(Prop(Identify(eps[0]), "next_segment_uid"), "");
+    EXPECT_TRUE(testsupport::readFile(eps[1]) == second);
+    EXPECT_TRUE(testsupport::readFile(eps[2]) == third);
 }
 
 // A file replaced after the page read it (another episode moved over it) holds another segment

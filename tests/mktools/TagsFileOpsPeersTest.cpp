@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace testsupport;
 
 namespace {
@@ -411,4 +413,46 @@ TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
     EXPECT_FALSE(QFileInfo::exists(dir + "/rows.xml"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/unbound.xml"));
     EXPECT_TRUE(QFileInfo(locked).isDir());
+}
+
+// A write into a Matroska file that never ran: refused by the runner (a run took the file while
+// the pass's question showed), or stopped before it began. The tab is not counted as written and
+// the report names it; after a stop, the changed tab the pass skips is named too and not written.
+TEST_F(TagsFileOpsPeers, SaveAllCountsAWriteThatNeverRanAsNotWritten)
+{
+    const struct
+    {
+        const char *name;
+        bool stopped;
+    } cases[] = {{"refused", false}, {"stopped", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = makeTempDir(QStringLiteral("saveall-notrun"));
+        TMkTags a, b;
+        for (TMkTags *t : {&a, &b})
+            t->AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+        const QString mkv = dir + "/film.mkv";
+        ASSERT_TRUE(writeFile(mkv, "matroska"));
+        const QString xml = dir + "/other.xml";
+        int runs = 0;
+        std::optional<TTagsSaveAllResult> result;
+        SaveAllTagsTabsThen({{&a, mkv, true, true, {}}, {&b, xml, true, true, {}}}, false, {},
+                            [](int) { return std::optional<TSaveOver>(TSaveOver()); },
+                            [&runs, &c](const QString &, const std::shared_ptr<TMTX> &, std::function<void()>,
+                                        std::function<void(bool stopped)> then) {
+                                ++runs;
+                                then(c.stopped); // the write itself is not run
+                            },
+                            [&result](const TTagsSaveAllResult &r) { result = r; });
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(result->Written, c.stopped ? 0 : 1);
+        EXPECT_EQ(result->WrittenItems, c.stopped ? QList<int>{} : QList<int>{1});
+        EXPECT_TRUE(result->Errors.startsWith(mkv + "\n")) << result->Errors.toStdString();
+        EXPECT_EQ(result->Errors.contains(xml + "\n" + OwnText(QStringLiteral("Stopped before this tab was saved; its file is as it was."))),
+                  c.stopped)
+            << result->Errors.toStdString();
+        EXPECT_EQ(QFileInfo::exists(xml), !c.stopped);
+        EXPECT_TRUE(readFile(mkv) == "matroska");
+    }
 }

@@ -16,6 +16,8 @@
 #include "shell/StatusBar.h"
 #include "shell/ControlServices.h"
 #include "base/Texts.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -394,6 +396,26 @@ public:
         return mrOk;
     }
 };
+// The open dialog answers files, the boxes are kept: from its making to its end.
+struct TChosenFiles
+{
+    TFileDialog open{TFileDialogMode::Open};
+    ChooseFiles runner;
+    Shown dialogs;
+    explicit TChosenFiles(const QStringList &files)
+    {
+        ShellDialogs() = TShellDialogs{&open, nullptr, nullptr};
+        runner.files = files;
+        SetFileDialogRunner(&runner);
+        SetDialogs(&dialogs);
+    }
+    ~TChosenFiles()
+    {
+        SetDialogs(nullptr);
+        SetFileDialogRunner(nullptr);
+        ShellDialogs() = TShellDialogs();
+    }
+};
 } // namespace
 
 TEST_F(EditorDispatchTest, RemovingChaptersFromThreeFilesWhereTheSecondFails)
@@ -410,21 +432,11 @@ TEST_F(EditorDispatchTest, RemovingChaptersFromThreeFilesWhereTheSecondFails)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is no Matroska file\n");
     }
-    TFileDialog open{TFileDialogMode::Open};
-    ShellDialogs() = TShellDialogs{&open, nullptr, nullptr};
-    ChooseFiles runner;
-    runner.files = {a, b, c};
-    SetFileDialogRunner(&runner);
-    Shown dialogs;
-    SetDialogs(&dialogs);
-
+    TChosenFiles chosen({a, b, c});
+    const Shown &dialogs = chosen.dialogs;
     DeleteMatroskaElements(true, false);
     // mkvpropedit runs off the window's thread; the box comes when it has ended.
     ASSERT_TRUE(testsupport::waitForToolRuns());
-
-    SetDialogs(nullptr);
-    SetFileDialogRunner(nullptr);
-    ShellDialogs() = TShellDialogs();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString message = dialogs.messages.first();
     EXPECT_TRUE(message.startsWith("Matroska|" + OwnText("The chapters were successfully removed from these Matroska files:") +
@@ -433,6 +445,76 @@ TEST_F(EditorDispatchTest, RemovingChaptersFromThreeFilesWhereTheSecondFails)
     EXPECT_FALSE(message.contains(LangDialogText(258)));
     EXPECT_EQ(dialogs.colors.first(), StatusColorWarning);
     EXPECT_EQ(StatusColor(), StatusColorIdle);
+}
+
+namespace {
+// mkvpropedit that lets its first run through and holds every later one at its start (it notes
+// the start) until the test stops it: a run over several files stopped at a file of the test's
+// choosing, never by a clock.
+QString HeldFromSecondRun(const QString &dir)
+{
+    const QString script = dir + QStringLiteral("/mkvpropedit");
+    const QByteArray text = "#!/bin/sh\nREAL='" + testsupport::findTool(QStringLiteral("mkvpropedit")).toUtf8() + "'\nD='"
+                            + dir.toUtf8() + "'\n"
+                            "n=$(cat \"$D/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$D/count\"\n"
+                            "if [ $n -ge 2 ]; then touch \"$D/held\"; while :; do sleep 1; done; fi\n"
+                            "exec \"$REAL\" \"$@\"\n";
+    if (!testsupport::writeFile(script, text))
+        return {};
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return dir;
+}
+} // namespace
+
+// A run over three files stopped during the second: the first is named as written, the second
+// with what became of it, the third as not started; the same for the statistics tags added.
+TEST_F(EditorDispatchTest, AStoppedRunOverSeveralFilesNamesEachFileAsItIs)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "ffmpeg could not make the test video";
+    const QString mtx = MTXFolder();
+    const QString stopped = OwnText("Stopped before this file was written; it is as it was.");
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        QString written;
+    } cases[] = {
+        {"chapters removed", [] { DeleteMatroskaElements(true, false); },
+         OwnText("The chapters were successfully removed from these Matroska files:")},
+        {"statistics tags added", [] { AddMatroskaStatsTags(); },
+         OwnText("The track Statistics Tags were added to these Matroska files:")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString a = toolmedia::copyTo(video, "a.mkv");
+        const QString b = toolmedia::copyTo(video, "b.mkv");
+        const QString third = toolmedia::copyTo(video, "c.mkv");
+        const QByteArray bBefore = testsupport::readFile(b), cBefore = testsupport::readFile(third);
+        const QString tools = HeldFromSecondRun(testsupport::makeTempDir(QStringLiteral("held-propedit")));
+        ASSERT_FALSE(tools.isEmpty());
+        SetMTXPath(QString());
+        SetMTXPath(tools);
+        TChosenFiles chosen({a, b, third});
+        const Shown &dialogs = chosen.dialogs;
+        c.run();
+        ASSERT_TRUE(testsupport::turnUntil([&] { return QFile::exists(tools + "/held"); }));
+        ToolRuns().StopAll();
+        ASSERT_TRUE(testsupport::waitForToolRuns());
+        SetMTXPath(QString());
+        SetMTXPath(mtx);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString message = dialogs.messages.first();
+        EXPECT_TRUE(message.startsWith("Matroska|" + c.written + "\n" + a + "\n\n" + LangDialogText(9) + "\n\n\n" + b + "\n"))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(OwnText("mkvpropedit was ended before it finished."))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith("\n" + third + "\n" + stopped + "\n")) << message.toStdString();
+        EXPECT_EQ(message.count(stopped), 1) << message.toStdString();
+        EXPECT_TRUE(testsupport::readFile(b) == bBefore);
+        EXPECT_TRUE(testsupport::readFile(third) == cBefore);
+    }
 }
 
 TEST_F(EditorDispatchTest, TabListGroupsBeyondSixtyTabs)

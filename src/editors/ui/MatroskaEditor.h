@@ -9,6 +9,7 @@
 #include "editors/MultiChaps.h"
 #include "editors/TimeEdit.h"
 #include "shell/OpenFiles.h"
+#include "shell/SaveAllPass.h"
 
 #include <QIcon>
 #include <QObject>
@@ -182,6 +183,7 @@ public:
     void AddSimpleChapsToMatroska(TSimpleChaps *list, bool append) override;
     void ReloadFile() override;
     void ShowTab(const TTabFile &hold) override;
+    const TTabFile *CurrentTabHold() const override { return CurrentTab() ? &CurrentTab()->Hold : nullptr; }
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
@@ -288,8 +290,8 @@ private:
     bool startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml, const TSaveOver &keptSeen,
                             const TSaveOver &over, std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end)> then,
                             QString &why);
-    struct TSaveAllPass;
-    void saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass);
+    // One tab's turn of Save all.
+    TSaveAllPass::TTurn saveAllTurn(TMatroskaTab *tab, int turn, const std::shared_ptr<TSaveAllPass> &pass);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);
     // another file that holds chapters is asked about when the overwrite warning is on.
     // The file as it was when asked about; none when the user keeps it.

@@ -492,145 +492,122 @@ bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
     return replace;
 }
 
-// Save all goes through the tabs in order; a write into a Matroska file runs off the window's
-// thread, and the pass goes on with the next tab when it has ended.
-struct TMatroska::TSaveAllPass
-{
-    bool Quiet = false;
-    // The tabs as they were when the pass began; one closed meanwhile is left out.
-    std::vector<TMatroskaTab *> Tabs;
-    size_t Next = 0;
-    QString Report;
-    bool Failed = false;
-    void Add(const QString &path, const QString &message)
-    {
-        Report += path + QLatin1String(LF) + message + QLatin1String(LF) + QLatin1String(LF);
-    }
-};
-
+// Save all goes through the tabs in order (TSaveAllPass); a write into a Matroska file runs off
+// the window's thread, and the pass goes on with the next tab when it has ended.
 void TMatroska::SaveAllChapters(bool quiet)
 {
     if (m_switching || m_tabs.empty())
         return;
     if (CommitPendingEdit && !CommitPendingEdit())
         return;
-    auto pass = std::make_shared<TSaveAllPass>();
-    pass->Quiet = quiet;
-    for (const auto &tab : m_tabs)
-        pass->Tabs.push_back(tab.get());
-    saveAllFrom(pass);
+    // The tabs as they were when the pass began; one closed meanwhile is left out.
+    std::vector<TMatroskaTab *> tabs;
+    QList<TSaveAllPass::TTab> turns;
+    for (const auto &tab : m_tabs) {
+        TMatroskaTab *t = tab.get();
+        tabs.push_back(t);
+        turns.append({t->FileName(), t->HasFile, EditorTabChanged(indexOfTab(t)), [this, t] { return indexOfTab(t) >= 0; }});
+    }
+    TSaveAllPass::Run(
+        turns, [this, tabs](int turn, const std::shared_ptr<TSaveAllPass> &pass) { return saveAllTurn(tabs[size_t(turn)], turn, pass); },
+        [quiet](const TSaveAllPass &pass) {
+            if (quiet) {
+                if (pass.Failed())
+                    ShowErrorMessage(pass.Report());
+                return;
+            }
+            if (!pass.Report().isEmpty())
+                ShowErrorMessage(pass.Report());
+            else
+                SetStatusText(StatusColorOK, LangDialogText(264), true);
+        });
 }
 
-void TMatroska::saveAllFrom(const std::shared_ptr<TSaveAllPass> &pass)
+TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const std::shared_ptr<TSaveAllPass> &pass)
 {
-    while (pass->Next < pass->Tabs.size()) {
-        TMatroskaTab *tab = pass->Tabs[pass->Next++];
-        const int i = indexOfTab(tab);
-        if (i < 0)
-            continue;
-        const QString path = tab->FileName();
-        if (!tab->HasNodes()) {
-            // Only a tab the user emptied is worth a word; a new empty one is no loss.
-            if (EditorTabChanged(i))
-                pass->Add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, nothingToSaveText());
-            continue;
-        }
-        if (!tab->HasFile) {
-            pass->Add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78));
-            continue;
-        }
-        const QString bad = UnwritableChapterValue(*tab->Chapters);
-        if (!bad.isEmpty()) {
-            pass->Add(path, bad);
-            pass->Failed = true;
-            continue;
-        }
-        const TMatroskaSaveKind kind = MatroskaSaveKind(path);
-        // A file a tool still works on (a save of it still running) is left to that run.
-        const QString busy = kind == mskNone ? QString() : ToolRuns().Refusal({path});
-        if (!busy.isEmpty()) {
-            pass->Add(path, busy);
-            pass->Failed = true;
-            continue;
-        }
-        // A file another tab or program wrote since this tab read it is asked about; kept, the
-        // report says so. What was asked about is what is replaced.
-        TSaveOver over;
-        auto declined = [&] {
-            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)))
-                return false;
-            if (const std::optional<TSaveOver> seen = tab->Hold.MayWrite(path)) {
-                over = *seen;
-                return false;
-            }
-            pass->Add(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
-            return true;
-        };
-        if (declined())
-            continue;
-        if (kind == mskXml) {
-            QString error;
-            SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments, over);
-            if (!error.isEmpty()) {
-                pass->Add(path, error);
-                pass->Failed = true;
-            } else {
-                savedTab(tab);
-            }
-            continue;
-        }
-        if (!SaveAllWritesMatroska(path)) {
-            pass->Add(path, LangDialogText(44));
-            continue;
-        }
-        if (!QFileInfo::exists(path)) {
-            pass->Add(path, LangDialogText(11));
-            pass->Failed = true;
-            continue;
-        }
-        if (!MayReplaceChapters(path)) {
-            pass->Add(path, notReadText());
-            pass->Failed = true;
-            continue;
-        }
-        const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
-        const QString keptXml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName) : QString();
-        const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
-        // The same question as a single save before a kept file is replaced; refused, the tab
-        // is left out and the report says why.
-        if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
-            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile({keptXml}))) {
-            pass->Add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
-            continue;
-        }
-        QString why;
-        const bool started = startChaptersWrite(
-            *tab->Chapters, path, keptXml, keptSeen, over,
-            [this, pass, tab, path, fingerprint = ChaptersFingerprint(*tab->Chapters)](TMTX &runner, bool ok, const TToolRunEnd &end) {
-                if (!ok) {
-                    pass->Add(path, runner.ErrorText);
-                    pass->Failed = true;
-                } else if (indexOfTab(tab) >= 0) {
-                    savedTab(tab, fingerprint);
-                }
-                // A stop ends the pass: the tabs after it are not written.
-                if (end.Stopped)
-                    pass->Next = pass->Tabs.size();
-                saveAllFrom(pass);
-            },
-            why);
-        if (started)
-            return;
-        pass->Add(path, why);
-        pass->Failed = true;
+    const int i = indexOfTab(tab);
+    const QString path = tab->FileName();
+    if (!tab->HasNodes()) {
+        // Only a tab the user emptied is worth a word; a new empty one is no loss.
+        if (EditorTabChanged(i))
+            pass->NotSaved(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, nothingToSaveText(), false);
+        return TSaveAllPass::Done;
     }
-    if (pass->Quiet) {
-        if (pass->Failed)
-            ShowErrorMessage(pass->Report);
-        return;
+    if (!tab->HasFile) {
+        pass->NotSaved(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78), false);
+        return TSaveAllPass::Done;
     }
-    if (!pass->Report.isEmpty())
-        ShowErrorMessage(pass->Report);
-    else
-        SetStatusText(StatusColorOK, LangDialogText(264), true);
+    const QString bad = UnwritableChapterValue(*tab->Chapters);
+    if (!bad.isEmpty()) {
+        pass->NotSaved(path, bad);
+        return TSaveAllPass::Done;
+    }
+    const TMatroskaSaveKind kind = MatroskaSaveKind(path);
+    // A file a tool still works on (a save of it still running) is left to that run.
+    const QString busy = kind == mskNone ? QString() : ToolRuns().Refusal({path});
+    if (!busy.isEmpty()) {
+        pass->NotSaved(path, busy);
+        return TSaveAllPass::Done;
+    }
+    // A file another tab or program wrote since this tab read it is asked about; kept, the
+    // report says so. What was asked about is what is replaced.
+    TSaveOver over;
+    if (kind == mskXml || (kind == mskMatroska && SaveAllWritesMatroska(path))) {
+        const std::optional<TSaveOver> seen = tab->Hold.MayWrite(path);
+        if (!seen) {
+            pass->NotSaved(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")), false);
+            return TSaveAllPass::Done;
+        }
+        over = *seen;
+    }
+    if (kind == mskXml) {
+        QString error;
+        SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments, over);
+        if (!error.isEmpty()) {
+            pass->NotSaved(path, error);
+        } else {
+            savedTab(tab);
+            pass->Wrote(turn);
+        }
+        return TSaveAllPass::Done;
+    }
+    if (!SaveAllWritesMatroska(path)) {
+        pass->NotSaved(path, LangDialogText(44), false);
+        return TSaveAllPass::Done;
+    }
+    if (!QFileInfo::exists(path)) {
+        pass->NotSaved(path, LangDialogText(11));
+        return TSaveAllPass::Done;
+    }
+    if (!MayReplaceChapters(path)) {
+        pass->NotSaved(path, notReadText());
+        return TSaveAllPass::Done;
+    }
+    const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
+    const QString keptXml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName) : QString();
+    const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
+    // The same question as a single save before a kept file is replaced; refused, the tab
+    // is left out and the report says why.
+    if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
+        !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile({keptXml}))) {
+        pass->NotSaved(path, keptXml + QLatin1String(LF) + LangDialogText(297), false);
+        return TSaveAllPass::Done;
+    }
+    QString why;
+    const bool started = startChaptersWrite(
+        *tab->Chapters, path, keptXml, keptSeen, over,
+        [this, pass, tab, path, turn, fingerprint = ChaptersFingerprint(*tab->Chapters)](TMTX &runner, bool ok, const TToolRunEnd &end) {
+            if (!ok) {
+                pass->NotSaved(path, runner.ErrorText);
+            } else if (indexOfTab(tab) >= 0) {
+                savedTab(tab, fingerprint);
+                pass->Wrote(turn);
+            }
+            pass->Ended(end.Stopped);
+        },
+        why);
+    if (started)
+        return TSaveAllPass::Running;
+    pass->NotSaved(path, why);
+    return TSaveAllPass::Done;
 }

@@ -854,7 +854,7 @@ void TMT_Menu::runLinking(const QString &tool, std::function<bool(TMatroskaLinki
     auto ok = std::make_shared<bool>(false);
     const TToolRun *started = ToolRuns().Start(
         tool, files, this,
-        [job, op = std::move(op), ok](TToolRunControl &run) {
+        [job, op = std::move(op), ok, tool](TToolRunControl &run) {
             // Its questions (replace files, write without a way back) are asked in the window.
             const TConfirmUnguarded unguarded = job->ConfirmUnguarded;
             const std::function<bool(const QStringList &)> replace = job->ConfirmReplace;
@@ -864,7 +864,9 @@ void TMT_Menu::runLinking(const QString &tool, std::function<bool(TMatroskaLinki
                     return run.Ask([replace, names] { return replace(names); });
                 };
             job->CancelToken = const_cast<std::atomic<bool> *>(run.CancelToken());
+            job->OnWrite = [&run, tool](const QString &path) { run.Now(tool, path); };
             *ok = op(*job);
+            job->OnWrite = nullptr;
             job->CancelToken = nullptr;
             job->ConfirmUnguarded = unguarded;
             job->ConfirmReplace = replace;

@@ -1104,6 +1104,7 @@ void TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
             HandleMkvToolNixResult(r.ToolErrorType, r.ErrorText, file);
             return false;
         case TTagsIntoMatroska::Declined: SetStatusText(StatusColorWarning, r.ErrorText, true); return false;
+        case TTagsIntoMatroska::NotRun: return false;
         case TTagsIntoMatroska::Written: break;
         }
         ok(89, true);

@@ -129,6 +129,7 @@ public:
     bool LoadTagsFromParser(TMatroska_Parser *parser, bool append) override;
     void AddTabForFile(const QString &fileName) override;
     void ShowTab(const TTabFile &hold) override;
+    const TTabFile *CurrentTabHold() const override { return CurrentTab() ? &CurrentTab()->Hold : nullptr; }
     QString LastDir() const override;
     void SetLastDir(const QString &folder) override;
     void FocusTree() override;

@@ -21,17 +21,21 @@
 
 namespace {
 
-// SIGTERM ends the program as the end of its event loop does: the runs are cancelled, their
-// tools end and what they wrote aside is removed. The handler only wakes the loop; a second
-// SIGTERM ends the program at once.
+// SIGTERM (a logout, a kill), SIGHUP and SIGINT take the close's way without its questions:
+// every run is stopped and waited for, what its tool changed is put back and its hand-over files
+// go, and then the event loop ends. The handler only writes the signal into a pipe the window's
+// thread watches; a second signal ends the program at once.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_terminatePipe[2] = {-1, -1};
-// Set once the loop took a SIGTERM: the start does not begin a new loop after a box it ended.
+// Set once the loop took such a signal: the start does not begin a new loop after a box it ended.
 bool g_terminateTaken = false;
+int g_terminateSignal = SIGTERM;
 
-void OnTerminateSignal(int)
+void OnTerminateSignal(int signal)
 {
-    ::signal(SIGTERM, SIG_DFL);
-    const char byte = 1;
+    for (const int s : kEndSignals)
+        ::signal(s, SIG_DFL);
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_terminatePipe[1], &byte, 1);
 }
 
@@ -40,18 +44,25 @@ std::unique_ptr<QSocketNotifier> WatchTerminateSignal()
     if (g_terminatePipe[0] < 0 && ::pipe2(g_terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return nullptr;
     auto notifier = std::make_unique<QSocketNotifier>(g_terminatePipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [n = notifier.get()] {
         char byte = 0;
-        while (::read(g_terminatePipe[0], &byte, 1) > 0) {
-        }
+        while (::read(g_terminatePipe[0], &byte, 1) > 0)
+            g_terminateSignal = byte;
+        if (g_terminateTaken)
+            return;
         g_terminateTaken = true;
-        QCoreApplication::exit(128 + SIGTERM);
+        n->setEnabled(false);
+        EndRunsForSignal();
+        QCoreApplication::exit(128 + g_terminateSignal);
     });
     struct sigaction action {};
     action.sa_handler = OnTerminateSignal;
     sigemptyset(&action.sa_mask);
+    for (const int s : kEndSignals)
+        sigaddset(&action.sa_mask, s);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int s : kEndSignals)
+        ::sigaction(s, &action, nullptr);
     return notifier;
 }
 
@@ -91,8 +102,10 @@ public:
         };
     }
 
+    void OfferLeftovers() override { OfferKeptMatroskaCopies(); }
     int RunEventLoop() override { return QApplication::exec(); }
     bool TerminateSignalled() const override { return g_terminateTaken; }
+    int TerminateSignal() const override { return g_terminateSignal; }
 
     void DestroyApplication() override
     {

@@ -1071,12 +1071,23 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
     bool changed = true; // by the run, before any repair
     if (snapshot.Taken()) {
         QString repairError;
-        if (snapshot.Unchanged()) {
+        // Where the file went meanwhile (another program moved, removed or replaced it) is
+        // asked before anything is put back: only the file taken is written, wherever it is.
+        const QString went = snapshot.WhereaboutsText();
+        auto there = [&went](const QString &said) { return went.isEmpty() ? said : went + QLatin1Char(' ') + said; };
+        if (snapshot.Whereabouts() == TMatroskaSnapshot::Gone) {
+            // Its bytes are gone with it; another file that has its name now is not touched.
             changed = false;
-            verdict = OwnText(QStringLiteral("The file is unchanged."));
+            verdict = went;
+            snapshot.Discard();
+        } else if (snapshot.Unchanged()) {
+            changed = false;
+            verdict = there(OwnText(QStringLiteral("The file is unchanged.")));
             snapshot.Discard();
         } else if (snapshot.Restore(repairError)) {
-            verdict = task == mtEditSegmentInfo
+            verdict = !went.isEmpty() ? there(task == mtEditSegmentInfo ? OwnText(QStringLiteral("Its previous segment information was put back there."))
+                                                                        : OwnText(QStringLiteral("Its previous chapters and tags were put back there.")))
+                      : task == mtEditSegmentInfo
                           ? OwnText(QStringLiteral("The file is unchanged: its previous segment information was put back."))
                           : OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
             snapshot.Discard();

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,11 +74,46 @@ QString TMatroskaSnapshot::CacheFolder()
            + QStringLiteral("/Morvane/matroska-backup");
 }
 
-bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QString &errorText)
+bool TMatroskaSnapshot::holdFile(const QString &file, QString &errorText)
 {
-    QFile f;
-    if (!OpenRegularFile(f, file, errorText))
+    m_held.close();
+    if (!OpenRegularFile(m_held, file, errorText))
         return false;
+    struct stat st {};
+    if (::fstat(m_held.handle(), &st) != 0) {
+        errorText = SystemErrorText(errno);
+        m_held.close();
+        return false;
+    }
+    m_device = quint64(st.st_dev);
+    m_inode = quint64(st.st_ino);
+    // For the way back the very file just opened is opened for writing as well (the link names
+    // the open file, not the path); by the path only when it is still that file. A file that
+    // cannot be written is held for reading: mkvpropedit cannot change it either.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_held.handle());
+    int fd = ::open(self.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat again {};
+        if (fd >= 0 && (::fstat(fd, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd >= 0) {
+        m_held.close();
+        if (!m_held.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            errorText = SystemErrorText(m_held.errorString());
+            ::close(fd);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TMatroskaSnapshot::readRegions(QByteArray &bytes, QString &errorText)
+{
+    QFile &f = m_held;
     m_size = f.size();
     quint32 id = 0;
     qint64 size = 0;
@@ -158,8 +195,9 @@ bool TMatroskaSnapshot::Take(const QString &file, QString &errorText)
     m_copyError.clear();
     m_noMatroska = false;
     QByteArray bytes;
-    if (!readRegions(file, bytes, errorText)) {
+    if (!holdFile(file, errorText) || !readRegions(bytes, errorText)) {
         m_regions.clear();
+        m_held.close();
         return false;
     }
     m_file = file;
@@ -176,6 +214,9 @@ bool TMatroskaSnapshot::writeCopy(const QString &file, const QByteArray &bytes, 
     nlohmann::ordered_json index;
     index["file"] = QFileInfo(file).absoluteFilePath().toStdString();
     index["size"] = m_size;
+    // Which file it was: a later start puts the copy back only into that very file.
+    index["device"] = m_device;
+    index["inode"] = m_inode;
     auto regions = nlohmann::ordered_json::array();
     for (const TRegion &r : std::as_const(m_regions))
         regions.push_back({r.Offset, r.Length});
@@ -209,9 +250,9 @@ bool TMatroskaSnapshot::Unchanged() const
 {
     if (!Taken())
         return true;
-    QFile f;
-    QString ignored;
-    if (!OpenRegularFile(f, m_file, ignored) || f.size() != m_size)
+    // Read through the handle: the file taken, not what has its name now.
+    QFile &f = m_held;
+    if (!f.isOpen() || f.size() != m_size)
         return false;
     qint64 at = 0;
     for (const TRegion &r : m_regions) {
@@ -220,6 +261,45 @@ bool TMatroskaSnapshot::Unchanged() const
         at += r.Length;
     }
     return true;
+}
+
+TMatroskaSnapshot::TWhereabouts TMatroskaSnapshot::Whereabouts() const
+{
+    struct stat held {};
+    if (!m_held.isOpen() || ::fstat(m_held.handle(), &held) != 0 || held.st_nlink == 0)
+        return Gone;
+    struct stat named {};
+    if (::stat(QFile::encodeName(m_file).constData(), &named) == 0 && quint64(named.st_dev) == m_device
+        && quint64(named.st_ino) == m_inode)
+        return Named;
+    return Moved;
+}
+
+QString TMatroskaSnapshot::Where() const
+{
+    if (!m_held.isOpen())
+        return {};
+    // The system keeps the name of an open file up to date through renames.
+    const QString link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + QString::number(m_held.handle()));
+    if (link.isEmpty() || link.endsWith(QStringLiteral(" (deleted)")))
+        return {};
+    return link;
+}
+
+QString TMatroskaSnapshot::WhereaboutsText() const
+{
+    switch (Whereabouts()) {
+    case Named: return {};
+    case Moved: {
+        const QString where = Where();
+        return where.isEmpty() ? OwnText(QStringLiteral("The file was given another name meanwhile."))
+                               : OwnText(QStringLiteral("The file was moved to \"%1\" meanwhile.")).arg(where);
+    }
+    case Gone: break;
+    }
+    if (QFileInfo::exists(m_file))
+        return OwnText(QStringLiteral("Another program's file now has the name \"%1\"; it was left as it is, and nothing was put back.")).arg(m_file);
+    return OwnText(QStringLiteral("\"%1\" was removed meanwhile; nothing was put back.")).arg(m_file);
 }
 
 bool TMatroskaSnapshot::Restore(QString &errorText)
@@ -231,9 +311,15 @@ bool TMatroskaSnapshot::Restore(QString &errorText)
     // back the room the failed run took at the end; then only the blocks that differ are
     // written, over bytes the file already holds, so that a full disk needs no new room (and
     // a file system that copies on write as little as can be).
-    QFile f(m_file);
-    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        errorText = SystemErrorText(f.errorString());
+    // Only into the file taken, and only while a name still holds it: never by its old name,
+    // which another program's file may have taken meanwhile.
+    if (Whereabouts() == Gone) {
+        errorText = WhereaboutsText();
+        return false;
+    }
+    QFile &f = m_held;
+    if (!f.isOpen() || !f.isWritable()) {
+        errorText = OwnText(QStringLiteral("the file cannot be written"));
         return false;
     }
     if (f.size() > m_size && !f.resize(m_size)) {
@@ -267,12 +353,77 @@ bool TMatroskaSnapshot::Restore(QString &errorText)
         errorText = SystemErrorText(errno);
         return false;
     }
-    f.close();
     if (!Unchanged()) {
         errorText = OwnText(QStringLiteral("the file reads otherwise after the repair"));
         return false;
     }
     return true;
+}
+
+QStringList TMatroskaSnapshot::KeptCopies()
+{
+    QStringList copies;
+    const QDir folder(CacheFolder());
+    for (const QString &name : folder.entryList({QStringLiteral("*.mkvparts")}, QDir::Files, QDir::Name))
+        copies << folder.filePath(name);
+    return copies;
+}
+
+bool TMatroskaSnapshot::LoadCopy(const QString &copy, QString &errorText)
+{
+    Release();
+    QFile f;
+    if (!OpenRegularFile(f, copy, errorText))
+        return false;
+    const QByteArray all = f.readAll();
+    const qsizetype end = all.indexOf('\n');
+    const nlohmann::ordered_json index = nlohmann::ordered_json::parse(all.left(end < 0 ? 0 : end).toStdString(), nullptr, false);
+    auto unreadable = [&errorText, &copy] {
+        errorText = OwnText(QStringLiteral("\"%1\" cannot be read as a kept copy")).arg(copy);
+        return false;
+    };
+    if (end < 0 || !index.is_object() || !index.contains("file") || !index.contains("regions") || !index["file"].is_string())
+        return unreadable();
+    const QString file = QString::fromStdString(index["file"].get<std::string>());
+    QList<TRegion> regions;
+    qint64 total = 0;
+    try {
+        m_size = index.value("size", qint64(-1));
+        for (const auto &r : index["regions"]) {
+            const TRegion region{r.at(0).get<qint64>(), r.at(1).get<qint64>()};
+            if (region.Offset < 0 || region.Length < 0 || region.Offset + region.Length > m_size)
+                return unreadable();
+            regions.append(region);
+            total += region.Length;
+        }
+    } catch (const nlohmann::json::exception &) {
+        return unreadable();
+    }
+    if (total != all.size() - end - 1 || m_size < 0)
+        return unreadable();
+    // Only into the very file it was taken from: a copy that does not say which (an older one)
+    // or a file another one replaced is not put back.
+    QString notHeld;
+    if (!holdFile(file, notHeld)) {
+        errorText = OwnText(QStringLiteral("\"%1\" is no longer there")).arg(file);
+        return false;
+    }
+    if (index.value("device", quint64(0)) != m_device || index.value("inode", quint64(0)) != m_inode) {
+        m_held.close();
+        errorText = OwnText(QStringLiteral("another file has the name \"%1\" now")).arg(file);
+        return false;
+    }
+    m_file = file;
+    m_copy = copy;
+    m_regions = regions;
+    m_bytes = all.mid(end + 1);
+    return true;
+}
+
+void TMatroskaSnapshot::Release()
+{
+    m_copy.clear();
+    Discard();
 }
 
 void TMatroskaSnapshot::Discard()
@@ -282,4 +433,5 @@ void TMatroskaSnapshot::Discard()
     m_copy.clear();
     m_file.clear();
     m_bytes.clear();
+    m_held.close();
 }

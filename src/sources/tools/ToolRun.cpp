@@ -209,27 +209,21 @@ void TToolRuns::stopAndWait(TToolRun *run)
         run->m_worker->CancelAndWait();
 }
 
-void TToolRuns::StopAllAndFinish()
+void TToolRuns::stopWaitAndFinish(QList<TToolRun *> runs, bool runThen)
 {
-    const QList<TToolRun *> runs = m_runs;
     for (TToolRun *run : runs)
         run->Stop();
     for (TToolRun *run : runs) {
         stopAndWait(run);
-        run->finish(true);
+        run->finish(runThen);
     }
 }
 
-void TToolRuns::StopRunsOf(const QObject *owner)
-{
-    const QList<TToolRun *> runs = RunsOf(owner);
-    for (TToolRun *run : runs)
-        run->Stop();
-    for (TToolRun *run : runs) {
-        stopAndWait(run);
-        run->finish(false);
-    }
-}
+void TToolRuns::StopAllAndFinish() { stopWaitAndFinish(m_runs, true); }
+
+void TToolRuns::StopAllAndDrop() { stopWaitAndFinish(m_runs, false); }
+
+void TToolRuns::StopRunsOf(const QObject *owner) { stopWaitAndFinish(RunsOf(owner), false); }
 
 TToolRun *StartMTX(const QString &tool, const QString &file, QObject *owner, std::shared_ptr<TMTX> mtx, TMTXOperation op,
                    TMTXThen then, int boundMs)

@@ -143,6 +143,10 @@ public:
     // Before owner frees what its runs' work reads: stops them and waits for their end; what
     // follows them is dropped.
     void StopRunsOf(const QObject *owner);
+    // The end of the program by a signal: every run stopped and waited for (its work puts back
+    // what the tool changed, its hand-over files go with it); what follows is dropped, as no
+    // one is left to read it.
+    void StopAllAndDrop();
 
 signals:
     // A run started, ended or moved on.
@@ -151,6 +155,7 @@ signals:
 private:
     friend class TToolRun;
     void stopAndWait(TToolRun *run);
+    void stopWaitAndFinish(QList<TToolRun *> runs, bool runThen); // a copy: finish takes each off the list
     QList<TToolRun *> m_runs;
 };
 

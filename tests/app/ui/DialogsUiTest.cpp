@@ -167,6 +167,11 @@ QList<UiCase> cases()
         {"AskWriteUnguarded", [] { return int(AskWriteUnguarded(QStringLiteral("/v/a.mkv"), QStringLiteral("x"))); },
          [] { return ExternalToolCaption(QStringLiteral("mkvpropedit")); },
          [=] { return QStringList{C(28), OwnText(QStringLiteral("Write anyway"))}; }, {{0, 0}, {1, 1}}, 0},
+        // A copy kept from a write that did not end, found at a later start.
+        {"AskPutBackKeptCopy", [] { return int(AskPutBackKeptCopy(QStringLiteral("/v/a.mkv"), QStringLiteral("/c/a.mkvparts"))); },
+         [] { return ExternalToolCaption(QStringLiteral("mkvpropedit")); },
+         [] { return QStringList{OwnText(QStringLiteral("Keep the copy")), OwnText(QStringLiteral("Put back"))}; },
+         {{0, 0}, {1, 1}}, 0},
         {"AskReplaceUnreadableChapters",
          [] { return int(AskReplaceUnreadableChapters(QStringLiteral("/v/a.mkv"), QStringLiteral("x"))); },
          [=] { return D(8); }, [=] { return QStringList{C(28), OwnText(QStringLiteral("Replace chapters"))}; },
@@ -359,7 +364,7 @@ TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
     } sites[] = {
         {"shell/MessageDialogs.cpp", 5,
          {"ShowTimeFormatHelp", "ShowErrorMessage", "AskOverwriteFile", "AskRemoveWorkFolderFiles",
-          "AskStopRunsAndClose", "AskWriteUnguarded",
+          "AskStopRunsAndClose", "AskWriteUnguarded", "AskPutBackKeptCopy",
           "AskReplaceUnreadableChapters", "AskOverwriteChangedFile", "AskReadChangedFileAgain", "AskReplaceMatroskaContent",
           "AskReplaceMatroskaContent tags", "AskKeyframeType", "ExternalProgramNotFound", "ExternalProgramsNotFound",
           "AskSegmentLinking", "AskAutoMuxAfterAudio", "AskEditionNames"}},

@@ -12,6 +12,7 @@
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/EditorsInterface.h"
+#include "editors/MatroskaSaveRules.h"
 #include "editors/MatroskaTreeModel.h"
 #include "editors/ui/MatroskaEditor.h"
 #include "editors/ui/MatroskaFieldsPanel.h"
@@ -419,6 +420,85 @@ TEST(ToolRunWindow, EscapeStopsTheRunAndTheCloseAsks)
         EXPECT_TRUE(toolmedia::extracted(file, "chapters").contains("<ChapterString>Renamed</ChapterString>"));
         SetMTXPath(QString());
         SetMTXPath(mtx);
+        SetDialogs(windowDialogs);
+    });
+}
+
+// A reload whose file mkvextract reads (the built-in reader off) goes back to the tab that asked
+// for it, whichever tab is current when the tool ends, and to no tab once that one was closed:
+// the other tab keeps what it holds.
+
+namespace {
+int indexOfRunTab(const TMatroskaTab *tab)
+{
+    for (int i = 0; i < runEditor().TabCount(); ++i)
+        if (runEditor().GetMatroskaTab(i) == tab)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST(ToolRunWindow, AReadGoesBackToTheTabThatAskedForItOrNowhere)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_FAKETOOL();
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("tool-run-reload"));
+    if (runMkv(dir, QStringLiteral("probe.mkv")).isEmpty())
+        GTEST_SKIP() << "no test media";
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        ASSERT_TRUE(showActive(w));
+        TToolRunDialogs dialogs;
+        dialogs.Answer = mrNo; // an emptied tab closed: discarded
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        const QString mtx = MTXFolder();
+        const struct
+        {
+            const char *name;
+            bool closeAsking;
+        } cases[] = {{"another tab current", false}, {"the tab that asked closed", true}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString file = runMkv(dir, QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + ".mkv");
+            ASSERT_FALSE(file.isEmpty());
+            const TToolKeyTab other = openToolKeyTab(dir);
+            ASSERT_NE(other.Tab, nullptr);
+            const QString otherXml = ChaptersFingerprint(*other.Tab->Chapters);
+            runEditor().ActivateEditor();
+            Features().LoadSystem->LoadSingleFile(file);
+            ASSERT_TRUE(apptest::waitForFileLoad());
+            TMatroskaTab *asking = runEditor().CurrentTab();
+            ASSERT_NE(asking, other.Tab);
+
+            TGatedTools gated;
+            ASSERT_TRUE(gated.Installed());
+            SetMTXPath(gated.Folder());
+            ::LoadSystem->UseMatroskaParser = false;
+            runEditor().ReloadFile();
+            ASSERT_TRUE(turnUntil([&] { return gated.Started(QStringLiteral("mkvextract")); }));
+            if (c.closeAsking)
+                MenuCloseTab();
+            runEditor().ShowTab(other.Tab->Hold); // as a click on its page's tab
+            ASSERT_EQ(runEditor().CurrentTab(), other.Tab);
+            gated.Open();
+            ASSERT_TRUE(testsupport::waitForToolRuns());
+            ASSERT_TRUE(apptest::waitForFileLoad());
+            ::LoadSystem->UseMatroskaParser = true;
+            SetMTXPath(QString());
+            SetMTXPath(mtx);
+
+            EXPECT_EQ(ChaptersFingerprint(*other.Tab->Chapters), otherXml) << "the read went into another tab";
+            EXPECT_EQ(other.Tab->Chapters->Count(), 1);
+            if (!c.closeAsking) {
+                ASSERT_GE(indexOfRunTab(asking), 0);
+                ASSERT_EQ(asking->Chapters->Count(), 1);
+                EXPECT_EQ(asking->Chapters->GetEdition(0)->Atoms.Count(), 2);
+                EXPECT_FALSE(runEditor().EditorTabChanged(indexOfRunTab(asking)));
+            }
+        }
         SetDialogs(windowDialogs);
     });
 }

@@ -175,6 +175,13 @@ TEST_F(TagsEditorUiTest, ElementOperationsFollowTheRules)
     editor->MoveTagsElement(true);
     EXPECT_EQ(path(), "1.1.3");
     EXPECT_EQ(tab()->Tags->GetItemAtPath({0, 0, 2}), first);
+    // And the last one down to the first place after the Targets: the focus goes with it, never
+    // to the Targets row.
+    editor->MoveTagsElement(false);
+    EXPECT_EQ(path(), "1.1.2");
+    EXPECT_EQ(tab()->Tags->GetItemAtPath({0, 0, 1}), first);
+    editor->MoveTagsElement(true);
+    EXPECT_EQ(path(), "1.1.3");
 
     // Copy in one tab, paste into another with a Tag focused: appended to that Tag.
     editor->CopyTagsElement(false);

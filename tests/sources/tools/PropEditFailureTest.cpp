@@ -45,18 +45,35 @@ QString StandIn(const QString &lines)
     return dir;
 }
 
+// The real tools, the test video, and a cache folder of the test's own for the kept copies.
+class PropEditFailure : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TOOL("mkvpropedit");
+        REQUIRE_TOOL("mkvmerge");
+        REQUIRE_TOOL("mkvextract");
+        video = toolmedia::videoMkv();
+        if (video.isEmpty())
+            GTEST_SKIP() << "ffmpeg could not make the test video";
+        oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("propedit-cache")).toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (!video.isEmpty())
+            qputenv("XDG_CACHE_HOME", oldCache);
+    }
+
+    QString video;
+    QByteArray oldCache;
+};
+
 } // namespace
 
-TEST(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
+TEST_F(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
 {
-    REQUIRE_TOOL("mkvpropedit");
-    REQUIRE_TOOL("mkvmerge");
-    REQUIRE_TOOL("mkvextract");
-    const QString video = toolmedia::videoMkv();
-    if (video.isEmpty())
-        GTEST_SKIP() << "ffmpeg could not make the test video";
-    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("propedit-cache")).toLocal8Bit());
     const QString work = testsupport::makeTempDir(QStringLiteral("propedit-failure"));
     const QString source = work + QStringLiteral("/source.mkv");
     ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", kBeforeChapters));
@@ -123,5 +140,67 @@ TEST(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
     }
     SetMTXPath(QString());
     SetMTXPath(realFolder);
-    qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+// Another program moves, removes or replaces the file while mkvpropedit starts or writes, and the
+// tool then fails: only the file the kept copy was taken from is put back, wherever it went, and
+// another file that took its name is left byte for byte; the message says where the file went.
+TEST_F(PropEditFailure, ThePutBackWritesOnlyIntoTheFileItKept)
+{
+    const QString work = testsupport::makeTempDir(QStringLiteral("propedit-elsewhere"));
+    const QString file = work + QStringLiteral("/movie.mkv");
+    const QString moved = work + QStringLiteral("/moved.mkv");
+    const QString aside = work + QStringLiteral("/other.part");
+    ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", kBeforeChapters));
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), file,
+                                                               QStringLiteral("--chapters"), work + "/chapters.xml", video}),
+              0);
+    const QByteArray original = testsupport::readFile(file);
+    // Another program's own file, no Matroska file: mkvpropedit fails on it.
+    const QByteArray others(300000, 'o');
+    ASSERT_TRUE(testsupport::writeFile(aside + ".src", others));
+    const QString q = QStringLiteral("'") + file + QStringLiteral("'");
+    const QString replace = QStringLiteral("cp '%1.src' '%1' && mv '%1' %2").arg(aside, q);
+    const QString move = QStringLiteral("mv %1 '%2'").arg(q, moved);
+    const QString run = QStringLiteral("\"$REAL\" \"$@\" >/dev/null");
+    const QString kill = QStringLiteral("kill -KILL $$");
+    const QString putBackThere = OwnText(QStringLiteral("Its previous chapters and tags were put back there."));
+    const QString movedText = OwnText(QStringLiteral("The file was moved to \"%1\" meanwhile.")).arg(moved);
+    const QString takenText = OwnText(QStringLiteral("Another program's file now has the name \"%1\"; it was left as it is, and nothing was put back.")).arg(file);
+    const QString removedText = OwnText(QStringLiteral("\"%1\" was removed meanwhile; nothing was put back.")).arg(file);
+    const struct {
+        const char *name;
+        QString lines;
+        QString verdict;         // the message ends with it
+        QByteArray atName;       // what has the name afterwards; empty: nothing
+        bool movedAsBefore;      // moved.mkv holds the file as it was
+    } cases[] = {
+        {"replaced before the tool starts", replace + "\n" + run, takenText, others, false},
+        {"replaced after the tool wrote", run + "\n" + replace + "\n" + kill, takenText, others, false},
+        {"moved before the tool starts", move + "\n" + run, movedText + " " + OwnText(QStringLiteral("The file is unchanged.")), {}, true},
+        {"moved after the tool wrote", run + "\n" + move + "\n" + kill, movedText + " " + putBackThere, {}, true},
+        {"removed after the tool wrote", run + "\nrm -f " + q + "\n" + kill, removedText, {}, false},
+    };
+    const QString realFolder = QFileInfo(testsupport::findTool(QStringLiteral("mkvpropedit"))).path();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(moved);
+        ASSERT_TRUE(testsupport::writeFile(file, original));
+        const QString standIn = StandIn(c.lines);
+        ASSERT_FALSE(standIn.isEmpty());
+        SetMTXPath(QString());
+        SetMTXPath(standIn);
+        TMTX mtx;
+        EXPECT_FALSE(mtx.SaveChapsTagsXml(file, kNewChapters, std::nullopt));
+        EXPECT_TRUE(mtx.ErrorText.endsWith(c.verdict)) << mtx.ErrorText.toStdString();
+        if (c.atName.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(file)) << "a file appeared at the old name";
+        else
+            EXPECT_TRUE(testsupport::readFile(file) == c.atName) << "another program's file was written into";
+        EXPECT_EQ(QFileInfo::exists(moved), c.movedAsBefore);
+        if (c.movedAsBefore)
+            EXPECT_TRUE(testsupport::readFile(moved) == original);
+    }
+    SetMTXPath(QString());
+    SetMTXPath(realFolder);
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -448,4 +449,76 @@ TEST(PropEditFullDisk, TheHandOverFailureSaysWhyInTheUsersLanguage)
         qputenv("TMPDIR", oldTemp);
     }
     testsupport::unmountFileSystem(disk);
+}
+
+// A copy that outlived its run (the program was killed while mkvpropedit wrote) is found at a
+// later start and puts back only the very file it was taken from: one that reads as kept needs
+// nothing, one damaged in place is put back byte for byte, and a file another program put under
+// the name, or a name that is gone, is never written.
+TEST(PropEditFullDisk, ACopyThatOutlivedItsRunPutsBackOnlyItsOwnFile)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("ffmpeg");
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "ffmpeg could not make the test video";
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const QByteArray others(300000, 'o');
+    const struct {
+        const char *name;
+        std::function<bool(const QString &file, const QByteArray &original)> act;
+        bool loads;
+        bool unchanged;
+    } cases[] = {
+        {"left as kept", [](const QString &, const QByteArray &) { return true; }, true, true},
+        {"damaged in place",
+         [](const QString &file, const QByteArray &original) {
+             QByteArray damaged = original;
+             damaged.replace(40, 160, QByteArray(160, 'x'));
+             return testsupport::writeFile(file, damaged + QByteArray(5000, 'y'));
+         },
+         true, false},
+        {"replaced by another program's file",
+         [&others](const QString &file, const QByteArray &) {
+             return testsupport::writeFile(file + ".new", others) && std::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()) == 0;
+         },
+         false, false},
+        {"removed", [](const QString &file, const QByteArray &) { return QFile::remove(file); }, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("kept-cache")).toLocal8Bit());
+        const QString file = toolmedia::copyTo(video);
+        const QByteArray original = testsupport::readFile(file);
+        QString copy;
+        {
+            TMatroskaSnapshot snapshot;
+            QString error;
+            ASSERT_TRUE(snapshot.Take(file, error)) << error.toStdString();
+            copy = snapshot.KeptCopy();
+            // As a killed program leaves it: the copy stays.
+            snapshot.Release();
+        }
+        ASSERT_TRUE(c.act(file, original));
+        const QByteArray before = QFileInfo::exists(file) ? testsupport::readFile(file) : QByteArray();
+        EXPECT_EQ(TMatroskaSnapshot::KeptCopies(), QStringList{copy});
+        TMatroskaSnapshot later;
+        QString why;
+        ASSERT_EQ(later.LoadCopy(copy, why), c.loads) << why.toStdString();
+        if (c.loads) {
+            EXPECT_EQ(later.File(), file);
+            EXPECT_EQ(later.Unchanged(), c.unchanged);
+            QString error;
+            EXPECT_TRUE(later.Restore(error)) << error.toStdString();
+            EXPECT_TRUE(testsupport::readFile(file) == original);
+            later.Discard();
+            EXPECT_TRUE(TMatroskaSnapshot::KeptCopies().isEmpty());
+        } else {
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_EQ(QFileInfo::exists(file), !before.isEmpty());
+            EXPECT_TRUE(!QFileInfo::exists(file) || testsupport::readFile(file) == before);
+            EXPECT_EQ(TMatroskaSnapshot::KeptCopies(), QStringList{copy});
+        }
+    }
+    qputenv("XDG_CACHE_HOME", oldCache);
 }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,15 @@ TEST_F(ToolRunTest, StopKillsTheToolAndWhatFollowsIsTold)
     } cases[] = {
         {"Stop", [](TToolRun *run) { run->Stop(); }, 0, false},
         {"the stop of every run", [](TToolRun *) { ToolRuns().StopAll(); }, 0, false},
-        {"the bound", [](TToolRun *) {}, 200, true},
+        // The bound is far off when the run starts and brought to its end once the tool runs:
+        // the tool is held, not the clock.
+        {"the bound",
+         [](TToolRun *run) {
+             auto *bound = run->findChild<QTimer *>();
+             ASSERT_NE(bound, nullptr);
+             bound->start(0);
+         },
+         3'600'000, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
