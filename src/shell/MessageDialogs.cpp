@@ -286,10 +286,12 @@ bool AskWriteUnguarded(const QString &file, const QString &why)
     return r == mrOk;
 }
 
-bool AskReplaceUnreadableChapters(const QString &file, const QString &why)
+bool AskReplaceUnreadableChapters(const QString &file, const QString &why, bool readButNotWhole)
 {
-    const QString message = OwnText(QStringLiteral("The chapters in this file could not be read:")) + LF + file + LF
-                            + why + LF + LF
+    const QString lead = readButNotWhole
+                             ? OwnText(QStringLiteral("The chapters in this file hold elements this tab cannot keep:"))
+                             : OwnText(QStringLiteral("The chapters in this file could not be read:"));
+    const QString message = lead + LF + file + LF + why + LF + LF
                             + OwnText(QStringLiteral("Saving replaces them with the chapters of this tab. Replace them anyway?"));
     return QuestionDlg(LangDialogText(8), message, TMsgDlgType::mtWarning,
                        {{LangComponentText(28), mrCancel}, {OwnText(QStringLiteral("Replace chapters")), mrOk, true}})
