@@ -57,7 +57,16 @@ struct TRead
     QStringList chapters;
     QString tags;
     int notes = 0;
+    QByteArray written; // the tags as the program saves them
 };
+
+// The tags as a save writes them.
+QByteArray Saved(TMkTags &tags, const QString &path)
+{
+    QString error;
+    SaveTagsXml(&tags, error, path);
+    return error.isEmpty() ? testsupport::readFile(path) : error.toUtf8();
+}
 
 QStringList Outline(const TMkChapters &tree, const QByteArray &file)
 {
@@ -96,8 +105,10 @@ TRead BuiltIn(const QString &path, const QByteArray &file)
         return read;
     }
     read.chapters = Outline(chapters, file);
-    if (tags.Count())
+    if (tags.Count()) {
         tags.DumpAsText(read.tags);
+        read.written = Saved(tags, path + ".builtin.xml");
+    }
     read.notes = int(parser.Notes.size());
     return read;
 }
@@ -124,6 +135,7 @@ TRead ByMkvextract(const QString &path, const QByteArray &file)
         if (!read.error.isEmpty())
             return read;
         tags.DumpAsText(read.tags);
+        read.written = Saved(tags, path + ".extracted.xml");
     }
     return read;
 }
@@ -312,6 +324,7 @@ TEST(MatroskaReadersAgree, CharactersChecksumsAndEmptyLanguagesAsMkvmergeReadsTh
         int mkvmerge;       // 0 reads, 2 refuses
         const char *refused; // how the built-in reader's refusal begins; nullptr: both read
         const char *holds;   // in what was read
+        const char *saves = nullptr; // in the tags as saved
     } cases[] = {
         {"control characters in a chapter name", Master("Chapters", {Edition(11, {Atom(101, 0, "o\x01n\x1f" "e")})}), false, 0,
          "The ChapString element (0x85) at position", nullptr},
@@ -327,7 +340,7 @@ TEST(MatroskaReadersAgree, CharactersChecksumsAndEmptyLanguagesAsMkvmergeReadsTh
         {"two CRC-32 in a simple tag", Master("Tags", {Tag({Simple("A", "x", {crc, crc})})}), true, 2,
          "The CRC-32 element (0xBF) at position", nullptr},
         {"an empty language of a nested simple tag", Master("Tags", {El("Tag", El("Targets", QByteArray()) + nested)}), true, 0,
-         nullptr, "+++SimpleTag: Name=Q, String=y, LanguageIETF=, "},
+         nullptr, "+++SimpleTag: Name=Q, String=y, LanguageIETF=, ", "<TagLanguageIETF></TagLanguageIETF>"},
         {"an empty legacy language of a chapter",
          Master("Chapters", {Edition(11, {El("ChapterAtom", UInt("ChapterUID", 101) + UInt("ChapterTimeStart", 0)
                                                                 + Master("ChapterDisplay", {Str("ChapString", "A"),
@@ -351,6 +364,10 @@ TEST(MatroskaReadersAgree, CharactersChecksumsAndEmptyLanguagesAsMkvmergeReadsTh
         ASSERT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
         EXPECT_EQ(builtIn.chapters, extracted.chapters);
         EXPECT_EQ(builtIn.tags, extracted.tags);
+        // Saved alike, and what mkvmerge keeps kept by the save.
+        EXPECT_EQ(builtIn.written, extracted.written);
+        if (c.saves)
+            EXPECT_TRUE(builtIn.written.contains(c.saves)) << builtIn.written.toStdString();
         EXPECT_TRUE((builtIn.chapters.join('\n') + builtIn.tags).contains(QLatin1String(c.holds)))
             << builtIn.chapters.join('\n').toStdString() << builtIn.tags.toStdString();
     }
