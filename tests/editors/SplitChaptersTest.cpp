@@ -164,13 +164,13 @@ TEST(SplitChaptersTest, MatroskaPartsStartAtZeroAndAreWrittenBesideTheSource)
     EXPECT_EQ(e->GetAtom(5)->EndText, "00:05:30.000000000");
 }
 
-// A chapter as "name start[-end]" with its nested ones in braces: "two 600-1200 {two-sub 900-960}".
 struct NestCase
 {
     const char *what;
+    const char *source; // chapters as "name start[-end]" in seconds, nested ones in braces
     bool ordered;
     QList<int> points;
-    QStringList parts; // each part's chapters, "name start[-end]" in seconds, nested in braces
+    QStringList parts; // each part's chapters, written alike
     QStringList notes; // each note's start
 };
 
@@ -219,20 +219,27 @@ QString describe(const TOwningList<TChapterAtom> &atoms)
 // the part cannot hold, is held at 0 and said; an ordered edition's parts are not ordered, and say so.
 TEST(SplitChaptersTest, NestedChaptersMoveWithTheirParentAndTimesBeforeThePartAreSaid)
 {
-    const QString source = QStringLiteral("one 0, one-b 300, two 600-1200 {two-sub 900-960 {deep 910-920}}, three 1200");
-    const QString unordered = QStringLiteral("a 600-700 {a1 620}, b 0 {b1 30-40}, c 300 {c1 200-320}");
+    const char *source = "one 0, one-b 300, two 600-1200 {two-sub 900-960 {deep 910-920}}, three 1200";
+    // An edition whose chapters are not in the order of their times.
+    const char *unordered = "a 600-700 {a1 620}, b 0 {b1 30-40}, c 300 {c1 200-320}";
     const QList<NestCase> cases = {
-        {"split at 2", false, {2}, {"one 0", "one-b 0, two 300 {two-sub 600-660 {deep 610-620}}, three 900"}, {}},
-        {"split at 3", false, {3}, {"one 0, one-b 300", "two 0 {two-sub 300-360 {deep 310-320}}, three 600"}, {}},
-        {"split at 4", false, {4}, {"one 0, one-b 300, two 600 {two-sub 900-960 {deep 910-920}}", "three 0"}, {}},
-        {"ordered: said", true, {3}, {"one 0, one-b 300", "two 0 {two-sub 300-360 {deep 310-320}}, three 600"},
+        {"split at 2", source, false, {2}, {"one 0", "one-b 0, two 300 {two-sub 600-660 {deep 610-620}}, three 900"}, {}},
+        {"split at 3", source, false, {3}, {"one 0, one-b 300", "two 0 {two-sub 300-360 {deep 310-320}}, three 600"}, {}},
+        {"split at 4", source, false, {4}, {"one 0, one-b 300, two 600 {two-sub 900-960 {deep 910-920}}", "three 0"}, {}},
+        {"ordered: said", source, true, {3}, {"one 0, one-b 300", "two 0 {two-sub 300-360 {deep 310-320}}, three 600"},
          {"EditionEntry 1 - EditionFlagOrdered was left out"}},
+        {"a part starting late", unordered, false, {2}, {"a 0 {a1 20}", "b 0 {b1 30-40}, c 300 {c1 200-320}"}, {}},
+        {"earlier chapters in a later part", unordered, false, {3}, {"a 0 {a1 20}, b 0 {b1 0-0}", "c 0 {c1 0-20}"},
+         {"ChapterAtom 1.2 - ChapterTimeStart 00:00:00.000 lies before the start of part 1 (00:10:00.000)",
+          "ChapterAtom 1.2.1 - ChapterTimeStart 00:00:30.000 lies before the start of part 1",
+          "ChapterAtom 1.2.1 - ChapterTimeEnd 00:00:40.000 lies before",
+          "ChapterAtom 1.3.1 - ChapterTimeStart 00:03:20.000 lies before the start of part 2 (00:05:00.000)"}},
     };
     for (const NestCase &c : cases) {
         TMkChapters tree;
         TEditionEntry *e = tree.AddEdition(0, 0, c.ordered, true, true);
         int at = 0;
-        addAtoms(e->Atoms, source, at);
+        addAtoms(e->Atoms, QString::fromUtf8(c.source), at);
         tree.Renumber();
         TSplitChapters s;
         s.SetMode(smIndividual);
@@ -246,37 +253,6 @@ TEST(SplitChaptersTest, NestedChaptersMoveWithTheirParentAndTimesBeforeThePartAr
             EXPECT_TRUE(p.Chapters->GetEdition(0)->FlagDefault && p.Chapters->GetEdition(0)->FlagHidden) << c.what;
             EXPECT_FALSE(p.Chapters->GetEdition(0)->FlagOrdered) << c.what;
         }
-        EXPECT_EQ(parts, c.parts) << c.what;
-        EXPECT_EQ(s.PartNotes().size(), c.notes.size()) << c.what << ": " << s.PartNotes().join('\n').toStdString();
-        for (int i = 0; i < c.notes.size() && i < s.PartNotes().size(); ++i)
-            EXPECT_TRUE(s.PartNotes()[i].startsWith(c.notes[i])) << c.what << ": " << s.PartNotes()[i].toStdString();
-    }
-
-    // An edition whose chapters are not in the order of their times.
-    const QList<NestCase> unorderedCases = {
-        {"a part starting late", false, {2},
-         {"a 0 {a1 20}", "b 0 {b1 30-40}, c 300 {c1 200-320}"}, {}},
-        {"earlier chapters in a later part", false, {3},
-         {"a 0 {a1 20}, b 0 {b1 0-0}", "c 0 {c1 0-20}"},
-         {"ChapterAtom 1.2 - ChapterTimeStart 00:00:00.000 lies before the start of part 1 (00:10:00.000)",
-          "ChapterAtom 1.2.1 - ChapterTimeStart 00:00:30.000 lies before the start of part 1",
-          "ChapterAtom 1.2.1 - ChapterTimeEnd 00:00:40.000 lies before",
-          "ChapterAtom 1.3.1 - ChapterTimeStart 00:03:20.000 lies before the start of part 2 (00:05:00.000)"}},
-    };
-    for (const NestCase &c : unorderedCases) {
-        TMkChapters tree;
-        TEditionEntry *e = tree.AddEdition(0, 0, false, false, false);
-        int at = 0;
-        addAtoms(e->Atoms, unordered, at);
-        tree.Renumber();
-        TSplitChapters s;
-        s.SetMode(smIndividual);
-        for (int p : c.points)
-            s.AddSplitPoint(p);
-        ASSERT_TRUE(s.SplitMkChapters(QString(), tree, 0)) << c.what;
-        QStringList parts;
-        for (const TSplitPart &p : s.Results)
-            parts << describe(p.Chapters->GetEdition(0)->Atoms);
         EXPECT_EQ(parts, c.parts) << c.what;
         EXPECT_EQ(s.PartNotes().size(), c.notes.size()) << c.what << ": " << s.PartNotes().join('\n').toStdString();
         for (int i = 0; i < c.notes.size() && i < s.PartNotes().size(); ++i)

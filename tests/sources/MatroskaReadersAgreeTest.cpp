@@ -140,6 +140,27 @@ TRead ByMkvextract(const QString &path, const QByteArray &file)
     return read;
 }
 
+// Both readers of the file at path: both refuse it (the built-in reader's message beginning with
+// refused), or both read the same chapters and tags, with as many notes, and save the tags alike.
+// True when both read it; builtIn: what the built-in reader made of it.
+bool OneAnswer(const QString &path, const QByteArray &bytes, const char *refused, TRead &builtIn)
+{
+    builtIn = BuiltIn(path, bytes);
+    const TRead extracted = ByMkvextract(path, bytes);
+    if (refused) {
+        EXPECT_TRUE(builtIn.error.startsWith(QLatin1String(refused))) << builtIn.error.toStdString();
+        EXPECT_FALSE(extracted.error.isEmpty());
+        return false;
+    }
+    EXPECT_TRUE(builtIn.error.isEmpty()) << builtIn.error.toStdString();
+    EXPECT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
+    EXPECT_EQ(builtIn.chapters, extracted.chapters);
+    EXPECT_EQ(builtIn.tags, extracted.tags);
+    EXPECT_EQ(builtIn.notes, extracted.notes);
+    EXPECT_EQ(builtIn.written, extracted.written);
+    return builtIn.error.isEmpty() && extracted.error.isEmpty();
+}
+
 TEST(MatroskaReadersAgree, OddShapesGiveOneAnswerAsMkvextractShowsThem)
 {
     REQUIRE_TOOL("mkvextract");
@@ -261,19 +282,10 @@ TEST(MatroskaReadersAgree, OddShapesGiveOneAnswerAsMkvextractShowsThem)
         const QByteArray bytes = File({Info(), c.segment});
         const QString path = dir + "/f.mkv";
         ASSERT_TRUE(testsupport::writeFile(path, bytes));
-        const TRead builtIn = BuiltIn(path, bytes);
-        const TRead extracted = ByMkvextract(path, bytes);
-        if (c.refused) {
-            EXPECT_TRUE(builtIn.error.startsWith(QLatin1String(c.refused))) << builtIn.error.toStdString();
-            EXPECT_FALSE(extracted.error.isEmpty());
+        TRead builtIn;
+        if (!OneAnswer(path, bytes, c.refused, builtIn))
             continue;
-        }
-        ASSERT_TRUE(builtIn.error.isEmpty()) << builtIn.error.toStdString();
-        ASSERT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
-        EXPECT_EQ(builtIn.chapters, extracted.chapters);
-        EXPECT_EQ(builtIn.tags, extracted.tags);
         EXPECT_EQ(builtIn.notes, c.notes);
-        EXPECT_EQ(extracted.notes, c.notes);
         if (c.chapters) {
             EXPECT_EQ(builtIn.chapters.value(0), QLatin1String(c.chapters));
         }
@@ -353,19 +365,10 @@ TEST(MatroskaReadersAgree, CharactersChecksumsAndEmptyLanguagesAsMkvmergeReadsTh
         const QString path = dir + "/f.mkv";
         ASSERT_TRUE(testsupport::writeFile(path, bytes));
         EXPECT_EQ(MkvmergeOnExtracted(path, dir, c.tags), c.mkvmerge);
-        const TRead builtIn = BuiltIn(path, bytes);
-        const TRead extracted = ByMkvextract(path, bytes);
-        if (c.refused) {
-            EXPECT_TRUE(builtIn.error.startsWith(QLatin1String(c.refused))) << builtIn.error.toStdString();
-            EXPECT_FALSE(extracted.error.isEmpty());
+        TRead builtIn;
+        if (!OneAnswer(path, bytes, c.refused, builtIn))
             continue;
-        }
-        ASSERT_TRUE(builtIn.error.isEmpty()) << builtIn.error.toStdString();
-        ASSERT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
-        EXPECT_EQ(builtIn.chapters, extracted.chapters);
-        EXPECT_EQ(builtIn.tags, extracted.tags);
-        // Saved alike, and what mkvmerge keeps kept by the save.
-        EXPECT_EQ(builtIn.written, extracted.written);
+        // What mkvmerge keeps is kept by the save.
         if (c.saves)
             EXPECT_TRUE(builtIn.written.contains(c.saves)) << builtIn.written.toStdString();
         EXPECT_TRUE((builtIn.chapters.join('\n') + builtIn.tags).contains(QLatin1String(c.holds)))
