@@ -52,7 +52,7 @@ def split(s):
     s.click(s.wait_widget("CoB_SplitChaps_Options"))
     s.key("Down")
     s.key("Return")
-    s.wait_widget("SpB_SplitChaps_Add", check=lambda w: w["visible"] if "visible" in w else True)
+    # The mode's list shows in place of the count.
     s.wait_widget("VST_SplitChaps")
     s.type_into("SpE_SplitChaps_Start", "3")
     s.click(s.wait_widget("SpB_SplitChaps_Add"))
