@@ -226,15 +226,21 @@ QString ChaptersFingerprint(const TMkChapters &chapters)
     return hash.Result();
 }
 
-QString UnreadableMatroskaChapters(const QString &matroskaFile)
+QString UnreadableMatroskaChapters(const QString &matroskaFile, QString *dropped)
 {
+    if (dropped)
+        dropped->clear();
     TMatroska_Parser reader(matroskaFile, {mptChaps});
     if (!reader.SegmentFound)
         return reader.ErrorText;
     if (!reader.ErrorText.isEmpty() || !reader.ChaptersFound)
         return reader.ErrorText;
     TMkChapters chapters;
-    return reader.GetChapters(chapters, false) ? QString() : reader.ErrorText;
+    if (!reader.GetChapters(chapters, false))
+        return reader.ErrorText;
+    if (dropped)
+        *dropped = reader.LeftOutNote;
+    return {};
 }
 
 QString UnreadableChaptersXml(const QString &xmlFile, const TChapterEditOptions &options)

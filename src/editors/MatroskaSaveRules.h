@@ -40,8 +40,10 @@ QString ChaptersFingerprint(const TMkChapters &chapters);
 
 // Why the chapters a Matroska file holds now cannot be read whole by the built-in reader (its
 // error). Empty when they can (also past a repaired size), when the file holds none, and for a
-// file that is no Matroska file (the writing tool says so itself).
-QString UnreadableMatroskaChapters(const QString &matroskaFile);
+// file that is no Matroska file (the writing tool says so itself). dropped, when given: for
+// chapters that can be read, what of them the chapter tree has no place for (the reader's note
+// of the elements left out), which a save of chapters into the file drops; else empty.
+QString UnreadableMatroskaChapters(const QString &matroskaFile, QString *dropped = nullptr);
 // The same for a chapters XML file: its reader's error; empty when it is read whole and for an
 // XML file of another kind (its loader decides about it).
 QString UnreadableChaptersXml(const QString &xmlFile, const TChapterEditOptions &options);

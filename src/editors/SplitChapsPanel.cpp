@@ -233,7 +233,7 @@ void TSplit_Chaps::Apply(ISplitEditor &editor, const QString &newName, bool exit
         if (tab >= 0) {
             if (splitTab(editor, splitter, tab)) {
                 if (!reportWriteFailures(splitter))
-                    ShowSplitResult(true, false);
+                    ShowSplitResult(true, false, splitter.Notes);
                 loadable = true;
             } else if (splitter.ResultCode() == srcTooFewChapters) {
                 ShowSplitResult(false, true);
@@ -256,7 +256,7 @@ void TSplit_Chaps::Apply(ISplitEditor &editor, const QString &newName, bool exit
         }
         if (splitter.PartCount() > 0) {
             if (!reportWriteFailures(splitter) || !FailedTabs.isEmpty())
-                ShowSplitResult(FailedTabs.isEmpty(), false);
+                ShowSplitResult(FailedTabs.isEmpty(), false, splitter.Notes);
             loadable = true;
         } else if (refused) {
             ShowSplitResult(false, false);
@@ -268,9 +268,9 @@ void TSplit_Chaps::Apply(ISplitEditor &editor, const QString &newName, bool exit
         ClosePanel(editor);
 }
 
-void TSplit_Chaps::ShowSplitResult(bool success, bool tooFew)
+void TSplit_Chaps::ShowSplitResult(bool success, bool tooFew, const QStringList &notes)
 {
-    if (success) {
+    if (success && notes.isEmpty()) {
         SetStatusText(StatusColorOK, LangDialogText(300), true);
         return;
     }
@@ -278,8 +278,13 @@ void TSplit_Chaps::ShowSplitResult(bool success, bool tooFew)
         SetStatusText(StatusColorError, LangDialogText(299), true);
         return;
     }
-    SetStatusText(StatusColorWarning, QString());
-    QuestionDlg(LangComponentText(899), LangDialogText(301) + QStringLiteral("\r\n\r\n") + FailedTabs,
-                TMsgDlgType::mtWarning, {{QStringLiteral("OK"), mrOk}});
-    SetStatusText(StatusColorIdle, QString());
+    // Parts that do not hold all their source holds are said, not reported as a plain success.
+    QString text = success ? LangDialogText(300) : LangDialogText(301) + QStringLiteral("\r\n\r\n") + FailedTabs;
+    if (!notes.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + OwnText(QStringLiteral("The parts differ from their source:"))
+                + QStringLiteral("\r\n") + notes.join(QStringLiteral("\r\n"));
+    SetStatusText(StatusColorWarning, success ? LangDialogText(300) : QString(), success);
+    QuestionDlg(LangComponentText(899), text, TMsgDlgType::mtWarning, {{QStringLiteral("OK"), mrOk}});
+    if (!success)
+        SetStatusText(StatusColorIdle, QString());
 }

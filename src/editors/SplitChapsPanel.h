@@ -114,7 +114,7 @@ public:
     void Toggle(ISplitEditor &editor);
     void Apply(ISplitEditor &editor, const QString &newName, bool exitAfter);
     void ClosePanel(ISplitEditor &editor);
-    void ShowSplitResult(bool success, bool tooFew);
+    void ShowSplitResult(bool success, bool tooFew, const QStringList &notes = {});
 
 private:
     bool splitTab(ISplitEditor &editor, TSplitChapters &splitter, int tab);

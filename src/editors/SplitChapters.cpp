@@ -151,24 +151,77 @@ void TSplitChapters::noteWrite(const QString &fileName, bool ok, const QString &
         Failures.append({fileName, errorText});
 }
 
+void TSplitChapters::noteTime(const QString &place, qint64 time, int part, qint64 offset)
+{
+    if (m_heldAtZero++ >= kTimesSaid)
+        return;
+    Notes << OwnText(QStringLiteral("%1 %2 lies before the start of part %3 (%4): the part holds it at 00:00:00.000."))
+                 .arg(place, NsToTimeText(time, tfHHMMSSMS))
+                 .arg(part)
+                 .arg(NsToTimeText(offset, tfHHMMSSMS));
+}
+
+void TSplitChapters::noteMoreTimes()
+{
+    if (m_heldAtZero > kTimesSaid)
+        Notes << OwnText(QStringLiteral("%1 more times lie before the start of their part; the parts hold them at "
+                                        "00:00:00.000."))
+                     .arg(m_heldAtZero - kTimesSaid);
+}
+
+qint64 TSplitChapters::timeInPart(const TChapterAtom &source, bool end, int part, qint64 offset)
+{
+    const qint64 time = end ? source.End : source.Start;
+    if (time >= offset)
+        return time - offset;
+    noteTime(QStringLiteral("ChapterAtom %1 - %2").arg(source.NumberText, end ? QStringLiteral("ChapterTimeEnd")
+                                                                               : QStringLiteral("ChapterTimeStart")),
+             time, part, offset);
+    return 0;
+}
+
+void TSplitChapters::moveNested(TChapterAtom &copy, const TChapterAtom &source, int part, qint64 offset)
+{
+    // The clone holds the source's nested chapters in the source's order.
+    for (int i = 0; i < copy.Atoms.Count() && i < source.Atoms.Count(); ++i) {
+        TChapterAtom &c = *copy.Atoms.At(i);
+        const TChapterAtom &s = *source.Atoms.At(i);
+        c.SetStart(timeInPart(s, false, part, offset));
+        if (!s.EndText.isEmpty())
+            c.SetEnd(timeInPart(s, true, part, offset));
+        moveNested(c, s, part, offset);
+    }
+}
+
 bool TSplitChapters::SplitEdition(const TEditionEntry &edition, int editionNumber)
 {
     const int n = edition.Atoms.Count();
     if (!BuildParts(n))
         return false;
+    m_heldAtZero = 0;
+    // The parts' chapters are laid from 0 by their times, and their ends go; an ordered edition
+    // needs both as written, so the parts are not ordered.
+    if (edition.FlagOrdered)
+        Notes << OwnText(QStringLiteral("EditionEntry %1 - EditionFlagOrdered was left out: the parts' editions are not "
+                                        "ordered."))
+                     .arg(edition.NumberText);
     for (qsizetype k = 0; k < PartStarts.Count(); ++k) {
         const int first = PartStarts[k];
         const int last = PartEnds[k];
         auto tree = std::make_unique<TMkChapters>();
-        TEditionEntry *target = tree->AddEdition(0, 0, false, false, false, MatroskaSettings.ChapterOptions);
+        TEditionEntry *target = tree->AddEdition(0, 0, false, edition.FlagDefault, edition.FlagHidden,
+                                                 MatroskaSettings.ChapterOptions);
         const QString name = PartFileName(int(k) + 1, editionNumber);
         const QString fileName = Folder.isEmpty() ? name : Folder + QLatin1Char('/') + name + QStringLiteral(".xml");
 
         const qint64 offset = edition.GetAtom(first)->Start;
         for (int i = first; i <= last; ++i) {
-            std::unique_ptr<TChapterAtom> copy = CloneChapterAtom(edition.GetAtom(i), MatroskaSettings.ChapterOptions);
-            copy->SetStart(qMax<qint64>(0, copy->Start - offset));
+            const TChapterAtom *source = edition.GetAtom(i);
+            std::unique_ptr<TChapterAtom> copy = CloneChapterAtom(source, MatroskaSettings.ChapterOptions);
+            copy->SetStart(timeInPart(*source, false, int(k) + 1, offset));
             copy->SetEndText(QString());
+            // Nested chapters move with their parent, their ends too.
+            moveNested(*copy, *source, int(k) + 1, offset);
             target->Atoms.Append(std::move(copy));
         }
         tree->Renumber();
@@ -189,6 +242,7 @@ bool TSplitChapters::SplitEdition(const TEditionEntry &edition, int editionNumbe
         }
         Results.push_back({fileName, std::move(tree), nullptr});
     }
+    noteMoreTimes();
     return true;
 }
 
@@ -254,13 +308,20 @@ bool TSplitChapters::SplitXmlFile(const QString &path, int editionIndex)
         Code = srcUnreadableXml;
         return false;
     }
-    return SplitMkChapters(path, chapters, editionIndex);
+    // What the reading left out is missing from the parts too.
+    const qsizetype before = Notes.size();
+    if (!SplitMkChapters(path, chapters, editionIndex))
+        return false;
+    for (qsizetype i = 0; i < chapters.LoadNotes.size(); ++i)
+        Notes.insert(before + i, chapters.LoadNotes.at(i));
+    return true;
 }
 
 bool TSplitChapters::SplitSimpleChaps(const TSimpleChaps &list)
 {
     if (!BuildParts(list.Count()))
         return false;
+    m_heldAtZero = 0;
     if (list.FileName.isEmpty()) {
         Folder.clear();
         BaseName.clear();
@@ -281,6 +342,8 @@ bool TSplitChapters::SplitSimpleChaps(const TSimpleChaps &list)
         const qint64 offset = list.GetChapter(first)->StartNs;
         for (int i = first; i <= last; ++i) {
             TChapterData *c = CopyChapterData(list.GetChapter(i), part->AddChapter());
+            if (c->StartNs < offset)
+                noteTime(QStringLiteral("Chapter %1").arg(i + 1), c->StartNs, int(k) + 1, offset);
             c->StartNs = qMax<qint64>(0, c->StartNs - offset);
             c->TimeText = NsToTimeText(c->StartNs, tfHHMMSSMS);
             // A multiAVCHD thumbnail time lies inside its chapter; one not above the offset stays.
@@ -298,5 +361,6 @@ bool TSplitChapters::SplitSimpleChaps(const TSimpleChaps &list)
         }
         Results.push_back({QString(), nullptr, std::move(part)});
     }
+    noteMoreTimes();
     return true;
 }

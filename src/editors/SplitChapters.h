@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class TChapterAtom;
 class TEditionEntry;
 
 // One part: a Matroska part has its file name and its tree, a flat part only its list
@@ -50,6 +51,8 @@ public:
     IntegerList RangeEnds;   // 1-based, 0 = to the last chapter
     QStringList Written;
     QList<TSplitWriteFailure> Failures;
+    // What the parts do not hold as the source does, over every source split.
+    QStringList Notes;
 
     // ISplitChapters
     void SetMode(TSplitMode mode) override { Mode = mode; }
@@ -66,6 +69,7 @@ public:
     int PartCount() const override { return int(Results.size()); }
     QStringList WrittenFiles() const override { return Written; }
     QList<TSplitWriteFailure> WriteFailures() const override { return Failures; }
+    QStringList PartNotes() const override { return Notes; }
 
     bool SplitMkChapters(const QString &path, const TMkChapters &chapters, int editionIndex);
 
@@ -83,6 +87,16 @@ private:
     // replace: the file asked about, or none (a name another program takes meanwhile stays its).
     bool mayWrite(const QString &fileName, TSaveOver &over);
     void noteWrite(const QString &fileName, bool ok, const QString &errorText);
+    // A time before its part's start, which the part holds at 0: said for the first few of a
+    // source, the rest counted.
+    void noteTime(const QString &place, qint64 time, int part, qint64 offset);
+    void noteMoreTimes();
+    qint64 timeInPart(const TChapterAtom &source, bool end, int part, qint64 offset);
+    // The nested chapters of copy (a clone of source) moved by the part's offset, as their parent.
+    void moveNested(TChapterAtom &copy, const TChapterAtom &source, int part, qint64 offset);
+
+    static constexpr int kTimesSaid = 10;
+    int m_heldAtZero = 0;
 
     std::function<bool(const QString &)> m_mayReplace;
 };

@@ -64,6 +64,9 @@ public:
     virtual int PartCount() const = 0;
     virtual QStringList WrittenFiles() const = 0;
     virtual QList<TSplitWriteFailure> WriteFailures() const = 0;
+    // What the parts made so far do not hold as their source does (elements the reading left
+    // out, an edition's ordering, times before a part's start held at 0), one sentence each.
+    virtual QStringList PartNotes() const = 0;
 };
 
 std::unique_ptr<ISplitChapters> CreateSplitChapters();

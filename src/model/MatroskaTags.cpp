@@ -160,6 +160,7 @@ std::unique_ptr<TSimpleTagClass> CloneSimpleTag(const TSimpleTagClass *source)
     copy->Value = source->Value;
     copy->IsString = source->IsString;
     copy->HasValue = source->HasValue;
+    copy->EmptyLanguage = source->EmptyLanguage;
     for (int i = 0; i < source->Count(); ++i)
         TTagsAccess::Children(copy.get()).Insert(copy->Count(), CloneSimpleTag(source->GetChild(i)));
     return copy;
@@ -569,8 +570,10 @@ void ApplySimpleValues(TSimpleTagClass *dst, const TSimpleTagClass *src, const T
         dst->IsString = src->IsString;
     if (use.UseValue && !src->Value.isEmpty())
         dst->Value = src->Value;
-    if (use.UseLanguage)
+    if (use.UseLanguage) {
         dst->TagLanguageIETF = src->TagLanguageIETF;
+        dst->EmptyLanguage = src->EmptyLanguage;
+    }
     if (use.UseDefault)
         dst->DefaultLanguage = src->DefaultLanguage;
     if (use.UseNested) {

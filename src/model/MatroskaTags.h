@@ -97,6 +97,9 @@ public:
     // false: the file gave neither String nor Binary, which mkvmerge allows of a nested simple
     // tag and of one that holds nested ones; written so again unless a value was given since.
     bool HasValue = true;
+    // The file gave an empty TagLanguageIETF, which mkvmerge keeps of a nested simple tag: written
+    // so again while the language stays empty.
+    bool EmptyLanguage = false;
 
     int Count() const { return m_children.Count(); }
     TSimpleTagClass *GetChild(int index) const { return m_children.At(index); }

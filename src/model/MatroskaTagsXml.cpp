@@ -354,6 +354,11 @@ bool EndSimple(TSimpleTagClass *simple, const TSimpleRead &read, qint64 line, in
         return false;
     }
     simple->HasValue = read.hasValue;
+    // mkvmerge keeps an empty language of a nested simple tag as it stands (of size 0).
+    if (level > 1 && read.hasIETF && simple->TagLanguageIETF.isEmpty()) {
+        simple->EmptyLanguage = true;
+        return true;
+    }
     return SettleLanguage(simple, read.hasIETF, read.ietfLine, read.hasLegacy, read.legacy, read.legacyLine,
                           errorText);
 }
@@ -924,6 +929,8 @@ void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple, bool nested
     if (!simple->TagLanguageIETF.isEmpty()) {
         WriteText(w, QStringLiteral("TagLanguage"), IETFToLegacyLanguage(simple->TagLanguageIETF));
         WriteText(w, QStringLiteral("TagLanguageIETF"), simple->TagLanguageIETF);
+    } else if (nested && simple->EmptyLanguage) {
+        WriteText(w, QStringLiteral("TagLanguageIETF"), QString());
     }
     w.writeTextElement(QStringLiteral("DefaultLanguage"), QString::number(simple->DefaultLanguage));
     for (int c = 0; c < simple->Count(); ++c)

@@ -205,6 +205,7 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
     std::unique_ptr<TLoadSystem> loader;
     for (const QString &file : files) {
         const qsizetype failuresBefore = splitter.WriteFailures().size();
+        const qsizetype notesBefore = splitter.PartNotes().size();
         bool split = false;
         QString problem;
         const QString special = SpecialFileReason(file);
@@ -245,6 +246,13 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
         for (qsizetype i = failuresBefore; i < failures.size(); ++i) {
             err << failures.at(i).FileName << ": not written: " << failures.at(i).ErrorText << "\n";
             exitCode = 1;
+        }
+        // Parts that do not hold what the source holds are said, as the window's note says it.
+        const QStringList notes = splitter.PartNotes();
+        for (qsizetype i = notesBefore; i < notes.size(); ++i) {
+            err << file << ": " << notes.at(i) << "\n";
+            if (exitCode == 0)
+                exitCode = SplitPartsNotWhole;
         }
     }
     err.flush();

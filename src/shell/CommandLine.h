@@ -51,7 +51,9 @@ void ResetCommandLineTargets();
 // The start-up step (keeping CommandLine, running the split for "-S") is the start-up hook
 // StartCommandLine (Startup.h).
 // The split run; writes its reports to err and answers the exit code: 0 when every file was
-// split and every part written, 1 otherwise.
+// split and every part written whole, SplitPartsNotWhole when they were but do not hold all the
+// source holds (each thing said on err), 1 otherwise.
+constexpr int SplitPartsNotWhole = 2;
 int SplitCommandLine(TGUIcli &commandLine, QTextStream &err);
 // Opens the parameters as files.
 void OpenCommandLineFiles(const TGUIcli &commandLine);

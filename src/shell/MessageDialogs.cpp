@@ -297,12 +297,16 @@ bool AskPutBackKeptCopy(const QString &file, const QString &copy)
     return r == mrOk;
 }
 
-bool AskReplaceUnreadableChapters(const QString &file, const QString &why)
+bool AskReplaceUnreadableChapters(const QString &file, const QString &why, bool readButNotWhole)
 {
-    const QString message = OwnText(QStringLiteral("The chapters in this file could not be read:")) + LF + file + LF
-                            + why + LF + LF
+    const QString lead = readButNotWhole
+                             ? OwnText(QStringLiteral("The chapters in this file hold elements this tab cannot keep:"))
+                             : OwnText(QStringLiteral("The chapters in this file could not be read:"));
+    const QString message = lead + LF + file + LF + why + LF + LF
                             + OwnText(QStringLiteral("Saving replaces them with the chapters of this tab. Replace them anyway?"));
-    return QuestionDlg(LangDialogText(8), message, TMsgDlgType::mtWarning,
+    // Chapters that were read are no error of the file: the question is named by its answer.
+    const QString caption = readButNotWhole ? OwnText(QStringLiteral("Replace chapters")) : LangDialogText(8);
+    return QuestionDlg(caption, message, TMsgDlgType::mtWarning,
                        {{LangComponentText(28), mrCancel}, {OwnText(QStringLiteral("Replace chapters")), mrOk, true}})
            == mrOk;
 }

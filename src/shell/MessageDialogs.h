@@ -112,8 +112,9 @@ bool AskWriteUnguarded(const QString &file, const QString &why);
 // program was ended meanwhile): true puts it back; false (Escape, the close) keeps the copy.
 bool AskPutBackKeptCopy(const QString &file, const QString &copy);
 // Before a save replaces the chapters of a Matroska file that could not be read (why says what
-// went wrong): true only when the user chose to replace them.
-bool AskReplaceUnreadableChapters(const QString &file, const QString &why);
+// went wrong), or, readButNotWhole, that hold elements the tab has no place for (why names them),
+// which the save drops: true only when the user chose to replace them.
+bool AskReplaceUnreadableChapters(const QString &file, const QString &why, bool readButNotWhole = false);
 // Before a save over a file that was changed on disk after the tab read it (by a second tab of
 // the same file, by another program): true only when the user chose to overwrite it. Declined,
 // the status line says that the file was left as it is.

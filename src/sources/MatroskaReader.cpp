@@ -453,6 +453,15 @@ struct TMatroska_Parser::TReader
             Fail(OwnText(QStringLiteral("The %1 holds a byte that is no character of UTF-8, the encoding of the texts "
                                         "of Matroska; the file is not read."))
                      .arg(At(e)));
+        // What XML cannot carry, the XML mkvextract writes of it cannot either (that route refuses
+        // it), nor can a save: refused here too rather than lost.
+        for (const QChar c : std::as_const(text)) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+                Fail(OwnText(QStringLiteral("The %1 holds the character U+%2, which XML does not allow; the file is not "
+                                            "read."))
+                         .arg(At(e), QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+        }
         return text;
     }
 
@@ -1181,11 +1190,20 @@ struct TMatroska_Parser::TReader
         const qint64 end = parent.EndPosition + 1;
         qint64 pos = parent.DataPosition;
         S().Expect(pos, end - pos);
+        bool checksum = false;
         while (pos < end) {
             TEbmlElement c = ReadElementHeader(pos, end);
             if (c.SizeUnknown)
                 c = WithKnownEnd(c, end);
             pos = c.EndPosition + 1;
+            // The first CRC-32 is the element's checksum; mkvextract writes any other one as an
+            // <EBMLCrc32> child, which mkvmerge refuses.
+            if (c.ID == K.CRC32 && checksum)
+                Fail(OwnText(QStringLiteral("The %1 is a second CRC-32 beneath %2: mkvextract writes it as <EBMLCrc32>, "
+                                            "which mkvmerge refuses."))
+                         .arg(At(c), ElementName(parent.ID)));
+            if (c.ID == K.CRC32)
+                checksum = true;
             if (c.ID == K.Void || c.ID == K.CRC32)
                 continue;
             const auto rule = std::find_if(rules.begin(), rules.end(), [&](const TChildRule &r) { return K.*r.id == c.ID; });
@@ -1250,14 +1268,16 @@ struct TMatroska_Parser::TReader
     void NoteLeftOut()
     {
         if (LeftOut == 1)
-            p.Notes.append(OwnText(QStringLiteral("1 element that mkvmerge takes but the chapters editor cannot keep was "
+            p.LeftOutNote = OwnText(QStringLiteral("1 element that mkvmerge takes but the chapters editor cannot keep was "
                                                   "left out: the %1."))
-                               .arg(At(FirstLeftOut)));
+                               .arg(At(FirstLeftOut));
         else if (LeftOut > 1)
-            p.Notes.append(OwnText(QStringLiteral("%1 elements that mkvmerge takes but the chapters editor cannot keep "
+            p.LeftOutNote = OwnText(QStringLiteral("%1 elements that mkvmerge takes but the chapters editor cannot keep "
                                                   "were left out; the first: the %2."))
                                .arg(LeftOut)
-                               .arg(At(FirstLeftOut)));
+                               .arg(At(FirstLeftOut));
+        if (LeftOut > 0)
+            p.Notes.append(p.LeftOutNote);
     }
 
     void ReadChapters(TMkChapters &chapters, const TChapterEditOptions &options)
@@ -1381,7 +1401,11 @@ struct TMatroska_Parser::TReader
                     atom.Name = disp->ChapterString;
             } else if (f.ID == K.ChapLanguage) {
                 CountChapterEntry();
-                disp->AddLanguage(ReadUtf8(f));
+                // mkvextract writes an empty one as it stands, and mkvmerge refuses what it writes.
+                const QString code = ReadUtf8(f);
+                if (code.isEmpty())
+                    LanguageTag(f);
+                disp->AddLanguage(code);
             } else if (f.ID == K.ChapLanguageIETF) {
                 CountChapterEntry();
                 disp->AddLanguageIETF(LanguageTag(f));
@@ -1526,10 +1550,12 @@ struct TMatroska_Parser::TReader
                                         "mkvmerge requires one of them."))
                      .arg(At(e)));
         st.HasValue = string || binary;
+        // mkvmerge keeps an empty language of a nested simple tag as it stands (of size 0).
+        st.EmptyLanguage = depth > 1 && Holds(e, seen, K.TagLanguageIETF) && st.TagLanguageIETF.isEmpty();
         // Without a TagLanguageIETF an empty TagLanguage counts, and is refused.
         if (depth == 1 && legacy.isEmpty() && Holds(e, seen, K.TagLanguage) && !Holds(e, seen, K.TagLanguageIETF))
             LanguageTag(legacyElement);
-        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty()) {
+        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty() && !st.EmptyLanguage) {
             // A code mkvmerge does not read stays as it is, for the editor's check to name.
             const QString tag = TagLanguageToIETF(legacy);
             st.TagLanguageIETF = tag.isEmpty() ? legacy : tag;

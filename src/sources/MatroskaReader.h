@@ -185,6 +185,9 @@ public:
     // Damage read past with a repair (an element size that reaches beyond the file), each
     // naming the element and its position. A file with notes is not sound: say so.
     QStringList Notes;
+    // Of the Notes, the one naming the chapter elements mkvmerge takes that the chapter tree has
+    // no place for (an edition's names, skip types): what a save of the read chapters drops.
+    QString LeftOutNote;
     bool SegmentFound = false;
     // Why SegmentFound is false in a file that was read without an error (ErrorText empty): what
     // it holds instead of an EBML header with a Segment, for saying why it is no Matroska file.

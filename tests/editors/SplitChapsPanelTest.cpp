@@ -321,4 +321,41 @@ TEST_F(SplitChapsPanelTest, PartsWithAValueTheSaveRefusesAreNotWritten)
     EXPECT_EQ(dialogs.shown.size(), 3);
 }
 
+// What the parts do not hold as the tab does (a time before a part's start, an ordered edition)
+// is said in the result, with the success, for the current tab and for every tab; parts that
+// hold it all are a plain success.
+TEST_F(SplitChapsPanelTest, PartsThatDifferFromTheirTabSayHow)
+{
+    TSplit_Chaps panel(&view);
+    SplitFakeEditor editor(mvMatroska);
+    editor.tabs.push_back(matroskaTab(dir + "/film.xml", 4));
+    TEditionEntry *e = editor.tabs[0].chapters->GetEdition(0);
+    e->GetAtom(3)->SetStart(30 * S); // before its part's start (chapter 3, 120 s)
+    e->FlagOrdered = true;
+    editor.tabs[0].chapters->UpdateNumbering();
+    panel.Mode = smIndividual;
+    panel.Firsts.Add(3);
+    panel.Apply(editor, QString(), false);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0],
+              "Split chapters | Chapters have been successfully splitted\r\n\r\nThe parts differ from their source:\r\n"
+              "EditionEntry 1 - EditionFlagOrdered was left out: the parts' editions are not ordered.\r\n"
+              "ChapterAtom 1.4 - ChapterTimeStart 00:00:30.000 lies before the start of part 2 (00:02:00.000): the part "
+              "holds it at 00:00:00.000.");
+    EXPECT_EQ(StatusText(), "Chapters have been successfully splitted");
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_EQ(editor.added, (QStringList{"film_1.xml (2)", "film_2.xml (2)"}));
+
+    panel.AllTabs = true;
+    editor.tabs.push_back(matroskaTab(dir + "/other.xml", 4));
+    panel.Apply(editor, QString(), false);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown[1].contains("EditionFlagOrdered")) << dialogs.shown[1].toStdString();
+
+    editor.tabs.erase(editor.tabs.begin());
+    panel.Apply(editor, QString(), false);
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(StatusColor(), StatusColorOK);
+}
+
 } // namespace

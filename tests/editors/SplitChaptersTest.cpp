@@ -115,9 +115,10 @@ TEST(SplitChaptersTest, MatroskaPartsStartAtZeroAndAreWrittenBesideTheSource)
     const QString dir = testsupport::makeTempDir(QStringLiteral("split-mk"));
     TMkChapters tree;
     TEditionEntry *e = addEdition(tree, 12, 800 * S);
-    // A nested chapter keeps its own times.
+    // A nested chapter moves with its parent.
     TChapterAtom *nested = e->GetAtom(5)->Atoms.Append(std::make_unique<TChapterAtom>());
     nested->SetStart(310 * S);
+    nested->SetEnd(320 * S);
     tree.Renumber();
 
     // The folder is looked through for leftovers of killed saves once, not at every part.
@@ -145,7 +146,9 @@ TEST(SplitChaptersTest, MatroskaPartsStartAtZeroAndAreWrittenBesideTheSource)
     EXPECT_EQ(part->GetAtom(4)->Start, 240 * S);
     EXPECT_TRUE(part->GetAtom(4)->EndText.isEmpty());
     EXPECT_EQ(part->GetAtom(0)->GetDisplay(0)->ChapterString, "C6");
-    EXPECT_EQ(part->GetAtom(0)->Atoms.At(0)->Start, 310 * S);
+    EXPECT_EQ(part->GetAtom(0)->Atoms.At(0)->Start, 10 * S);
+    EXPECT_EQ(part->GetAtom(0)->Atoms.At(0)->End, 20 * S);
+    EXPECT_TRUE(s.PartNotes().isEmpty());
     // Duration: next part's first start minus the offset; the last part: edition end minus offset.
     EXPECT_EQ(part->Duration, 300 * S);
     EXPECT_EQ(s.Results[2].Chapters->GetEdition(0)->Duration, 800 * S - 600 * S);
@@ -159,6 +162,118 @@ TEST(SplitChaptersTest, MatroskaPartsStartAtZeroAndAreWrittenBesideTheSource)
     // The source itself is untouched.
     EXPECT_EQ(e->GetAtom(5)->Start, 300 * S);
     EXPECT_EQ(e->GetAtom(5)->EndText, "00:05:30.000000000");
+}
+
+struct NestCase
+{
+    const char *what;
+    const char *source; // chapters as "name start[-end]" in seconds, nested ones in braces
+    bool ordered;
+    QList<int> points;
+    QStringList parts; // each part's chapters, written alike
+    QStringList notes; // each note's start
+};
+
+// Parses "a 0, b 300 {b1 330-340}, c 600" into atoms (times in seconds).
+void addAtoms(TOwningList<TChapterAtom> &atoms, const QString &spec, int &at)
+{
+    while (at < spec.size() && spec[at] != QLatin1Char('}')) {
+        while (at < spec.size() && (spec[at] == QLatin1Char(' ') || spec[at] == QLatin1Char(',')))
+            ++at;
+        int end = at;
+        while (end < spec.size() && spec[end] != QLatin1Char(',') && spec[end] != QLatin1Char('{')
+               && spec[end] != QLatin1Char('}'))
+            ++end;
+        const QStringList fields = spec.mid(at, end - at).trimmed().split(QLatin1Char(' '));
+        auto atom = std::make_unique<TChapterAtom>();
+        atom->AddDisplay(0, fields[0], QStringLiteral("en"), ntNone, false, 0);
+        const QStringList times = fields.value(1).split(QLatin1Char('-'));
+        atom->SetStart(times[0].toLongLong() * S);
+        if (times.size() > 1)
+            atom->SetEnd(times[1].toLongLong() * S);
+        TChapterAtom *made = atoms.Append(std::move(atom));
+        at = end;
+        if (at < spec.size() && spec[at] == QLatin1Char('{')) {
+            ++at;
+            addAtoms(made->Atoms, spec, at);
+            ++at; // the closing brace
+        }
+    }
+}
+
+QString describe(const TOwningList<TChapterAtom> &atoms)
+{
+    QStringList parts;
+    for (const TChapterAtom *a : atoms) {
+        QString text = a->GetDisplay(0)->ChapterString + QLatin1Char(' ') + QString::number(a->Start / S);
+        if (!a->EndText.isEmpty())
+            text += QLatin1Char('-') + QString::number(a->End / S);
+        if (!a->Atoms.IsEmpty())
+            text += QStringLiteral(" {") + describe(a->Atoms) + QLatin1Char('}');
+        parts << text;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// Nested chapters move with their parent, start and end; a time before its part's start, which
+// the part cannot hold, is held at 0 and said; an ordered edition's parts are not ordered, and say so.
+TEST(SplitChaptersTest, NestedChaptersMoveWithTheirParentAndTimesBeforeThePartAreSaid)
+{
+    const char *source = "one 0, one-b 300, two 600-1200 {two-sub 900-960 {deep 910-920}}, three 1200";
+    // An edition whose chapters are not in the order of their times.
+    const char *unordered = "a 600-700 {a1 620}, b 0 {b1 30-40}, c 300 {c1 200-320}";
+    const QList<NestCase> cases = {
+        {"split at 2", source, false, {2}, {"one 0", "one-b 0, two 300 {two-sub 600-660 {deep 610-620}}, three 900"}, {}},
+        {"split at 3", source, false, {3}, {"one 0, one-b 300", "two 0 {two-sub 300-360 {deep 310-320}}, three 600"}, {}},
+        {"split at 4", source, false, {4}, {"one 0, one-b 300, two 600 {two-sub 900-960 {deep 910-920}}", "three 0"}, {}},
+        {"ordered: said", source, true, {3}, {"one 0, one-b 300", "two 0 {two-sub 300-360 {deep 310-320}}, three 600"},
+         {"EditionEntry 1 - EditionFlagOrdered was left out"}},
+        {"a part starting late", unordered, false, {2}, {"a 0 {a1 20}", "b 0 {b1 30-40}, c 300 {c1 200-320}"}, {}},
+        {"earlier chapters in a later part", unordered, false, {3}, {"a 0 {a1 20}, b 0 {b1 0-0}", "c 0 {c1 0-20}"},
+         {"ChapterAtom 1.2 - ChapterTimeStart 00:00:00.000 lies before the start of part 1 (00:10:00.000)",
+          "ChapterAtom 1.2.1 - ChapterTimeStart 00:00:30.000 lies before the start of part 1",
+          "ChapterAtom 1.2.1 - ChapterTimeEnd 00:00:40.000 lies before",
+          "ChapterAtom 1.3.1 - ChapterTimeStart 00:03:20.000 lies before the start of part 2 (00:05:00.000)"}},
+    };
+    for (const NestCase &c : cases) {
+        TMkChapters tree;
+        TEditionEntry *e = tree.AddEdition(0, 0, c.ordered, true, true);
+        int at = 0;
+        addAtoms(e->Atoms, QString::fromUtf8(c.source), at);
+        tree.Renumber();
+        TSplitChapters s;
+        s.SetMode(smIndividual);
+        for (int p : c.points)
+            s.AddSplitPoint(p);
+        ASSERT_TRUE(s.SplitMkChapters(QString(), tree, 0)) << c.what;
+        QStringList parts;
+        for (const TSplitPart &p : s.Results) {
+            parts << describe(p.Chapters->GetEdition(0)->Atoms);
+            // The edition's other flags stay as they were.
+            EXPECT_TRUE(p.Chapters->GetEdition(0)->FlagDefault && p.Chapters->GetEdition(0)->FlagHidden) << c.what;
+            EXPECT_FALSE(p.Chapters->GetEdition(0)->FlagOrdered) << c.what;
+        }
+        EXPECT_EQ(parts, c.parts) << c.what;
+        EXPECT_EQ(s.PartNotes().size(), c.notes.size()) << c.what << ": " << s.PartNotes().join('\n').toStdString();
+        for (int i = 0; i < c.notes.size() && i < s.PartNotes().size(); ++i)
+            EXPECT_TRUE(s.PartNotes()[i].startsWith(c.notes[i])) << c.what << ": " << s.PartNotes()[i].toStdString();
+    }
+
+    // Many such times: the first ten said, the rest counted.
+    TMkChapters many;
+    TEditionEntry *e = many.AddEdition(0, 0, false, false, false);
+    QString spec = QStringLiteral("late 1000");
+    for (int i = 0; i < 14; ++i)
+        spec += QStringLiteral(", early%1 %2").arg(i).arg(i);
+    int at = 0;
+    addAtoms(e->Atoms, spec, at);
+    many.Renumber();
+    TSplitChapters s;
+    s.SetMode(smIndividual);
+    s.AddSplitPoint(15);
+    ASSERT_TRUE(s.SplitMkChapters(QString(), many, 0));
+    ASSERT_EQ(s.PartNotes().size(), 11);
+    EXPECT_TRUE(s.PartNotes().last().startsWith("3 more times lie before")) << s.PartNotes().last().toStdString();
 }
 
 TEST(SplitChaptersTest, LastPartDurationWithoutEditionDurationIsItsLastStart)

@@ -388,6 +388,7 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         const char *targets;
         const char *simple;
         bool read;
+        bool nested = false; // in a simple tag nested in the first
     } cases[] = {
         {"<TargetTypeValue> \t+070\t</TargetTypeValue>", "", true},
         {"<TargetTypeValue>18446744073709551615</TargetTypeValue>", "", true},
@@ -425,10 +426,15 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         {"", "<TagLanguageIETF>\tde</TagLanguageIETF>", false},
         {"", "<TagLanguageIETF>\nde</TagLanguageIETF>", false},
         {"", "<TagLanguageIETF>de\n </TagLanguageIETF>", false},
+        // mkvmerge keeps an empty language of a nested simple tag as it stands (of size 0).
+        {"", "<TagLanguageIETF></TagLanguageIETF>", true, true},
+        {"", "<TagLanguage>ger</TagLanguage><TagLanguageIETF></TagLanguageIETF>", true, true},
     };
     for (const auto &c : cases) {
+        const QByteArray simple = c.nested ? QByteArray("<Simple><Name>B</Name><String>y</String>") + c.simple + "</Simple>"
+                                           : QByteArray(c.simple);
         const QByteArray xml = QByteArray("<?xml version=\"1.0\"?>\n<Tags><Tag><Targets>") + c.targets
-            + "</Targets><Simple><Name>A</Name><String>x</String>" + c.simple + "</Simple></Tag></Tags>\n";
+            + "</Targets><Simple><Name>A</Name><String>x</String>" + simple + "</Simple></Tag></Tags>\n";
         SCOPED_TRACE(xml.toStdString());
         const QString file = dir + "/in.xml";
         ASSERT_TRUE(writeFile(file, xml));

@@ -115,6 +115,63 @@ TEST(CommandLineTest, SplitRunsByModesAndOptions)
     }
 }
 
+// What the parts do not hold as the source does is said on standard error, the reading's notes as
+// the window gives them, and the exit code says the parts are not whole. mkvmerge keeps every
+// element of these files (EditionDisplay, ChapterSkipType, EditionFlagOrdered).
+TEST(CommandLineTest, SplitSaysWhatThePartsLeaveOutAsTheWindowDoes)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters>\n<EditionEntry>\n";
+    const auto atom = [](const char *start, const char *name, const QByteArray &inside = {}) {
+        return QByteArray("<ChapterAtom><ChapterTimeStart>") + start + "</ChapterTimeStart>" + inside
+               + "<ChapterDisplay><ChapterString>" + name + "</ChapterString></ChapterDisplay></ChapterAtom>\n";
+    };
+    const QByteArray three = atom("00:00:00", "one") + atom("00:05:00", "two") + atom("00:10:00", "three");
+    const struct
+    {
+        const char *what;
+        QByteArray xml;
+        int exitCode;
+        QStringList says; // the starts of the lines on standard error, after the file's name
+    } cases[] = {
+        {"nothing left out", head + three + "</EditionEntry>\n</Chapters>\n", 0, {}},
+        {"an edition's names and a skip type",
+         head + "<EditionDisplay><EditionString>Director</EditionString><EditionLanguageIETF>en</EditionLanguageIETF>"
+                "</EditionDisplay>\n"
+             + atom("00:00:00", "one") + atom("00:05:00", "two", "<ChapterSkipType>1</ChapterSkipType>")
+             + atom("00:10:00", "three") + "</EditionEntry>\n</Chapters>\n",
+         SplitPartsNotWhole,
+         {"2 elements that mkvmerge takes but the chapters editor cannot keep were left out; the first: "
+          "<EditionDisplay> in line 4."}},
+        {"an ordered edition", head + "<EditionFlagOrdered>1</EditionFlagOrdered>\n" + three + "</EditionEntry>\n</Chapters>\n",
+         SplitPartsNotWhole, {"EditionEntry 1 - EditionFlagOrdered was left out: the parts' editions are not ordered."}},
+        {"a chapter before its part's start",
+         head + atom("00:00:00", "one") + atom("00:05:00", "two") + atom("00:01:00", "early") + "</EditionEntry>\n</Chapters>\n",
+         SplitPartsNotWhole,
+         {"ChapterAtom 1.3 - ChapterTimeStart 00:01:00.000 lies before the start of part 2 (00:05:00.000): the part "
+          "holds it at 00:00:00.000."}},
+    };
+    for (const auto &c : cases) {
+        const QString dir = testsupport::makeTempDir(QStringLiteral("cli-left-out"));
+        const QString file = dir + "/a.xml";
+        testsupport::writeFile(file, c.xml);
+        TGUIcli cl({"/usr/bin/morvane", "-S", "individual", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), c.exitCode) << c.what << ": " << errors.toStdString();
+        EXPECT_EQ(filesIn(dir), (QStringList{"a.xml", "a_1.xml", "a_2.xml"})) << c.what;
+        QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.says.size()) << c.what << ": " << errors.toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], file + ": " + c.says[i]) << c.what;
+        // The window reads the same file with the same note.
+        TMkChapters window;
+        QString error;
+        LoadChaptersXml(window, error, file, false);
+        for (const QString &note : window.LoadNotes)
+            EXPECT_TRUE(errors.contains(note)) << c.what << ": " << note.toStdString();
+    }
+}
+
 // A value mkvmerge refuses in a part is never written: the split names it with its place, as the
 // window's save does, writes no part and exits with 1. What mkvmerge takes is read as it reads
 // it, and every part written is one mkvmerge takes.

@@ -204,7 +204,7 @@ TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
         {"editions", [&](qint64 n) { return El("Chapters", many("EditionEntry", (n + 1) / 2, El("ChapterAtom", QByteArray()))); }},
         {"chapters", [&](qint64 n) { return El("Chapters", El("EditionEntry", many("ChapterAtom", n - 1))); }},
         {"displays", [&](qint64 n) { return inChapter(many("ChapterDisplay", n - 2)); }},
-        {"languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguage", n - 3))); }},
+        {"languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguage", n - 3, "eng"))); }},
         {"IETF languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguageIETF", n - 3, "en"))); }},
         {"countries", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapCountry", n - 3))); }},
         {"tracks", [&](qint64 n) { return inChapter(El("ChapterTrack", many("ChapterTrackNumber", n - 2, QByteArray(1, '\1')))); }},

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+
 #include <functional>
 
 using namespace ebml;
@@ -54,7 +57,16 @@ struct TRead
     QStringList chapters;
     QString tags;
     int notes = 0;
+    QByteArray written; // the tags as the program saves them
 };
+
+// The tags as a save writes them.
+QByteArray Saved(TMkTags &tags, const QString &path)
+{
+    QString error;
+    SaveTagsXml(&tags, error, path);
+    return error.isEmpty() ? testsupport::readFile(path) : error.toUtf8();
+}
 
 QStringList Outline(const TMkChapters &tree, const QByteArray &file)
 {
@@ -93,8 +105,10 @@ TRead BuiltIn(const QString &path, const QByteArray &file)
         return read;
     }
     read.chapters = Outline(chapters, file);
-    if (tags.Count())
+    if (tags.Count()) {
         tags.DumpAsText(read.tags);
+        read.written = Saved(tags, path + ".builtin.xml");
+    }
     read.notes = int(parser.Notes.size());
     return read;
 }
@@ -121,8 +135,30 @@ TRead ByMkvextract(const QString &path, const QByteArray &file)
         if (!read.error.isEmpty())
             return read;
         tags.DumpAsText(read.tags);
+        read.written = Saved(tags, path + ".extracted.xml");
     }
     return read;
+}
+
+// Both readers of the file at path: both refuse it (the built-in reader's message beginning with
+// refused), or both read the same chapters and tags, with as many notes, and save the tags alike.
+// True when both read it; builtIn: what the built-in reader made of it.
+bool OneAnswer(const QString &path, const QByteArray &bytes, const char *refused, TRead &builtIn)
+{
+    builtIn = BuiltIn(path, bytes);
+    const TRead extracted = ByMkvextract(path, bytes);
+    if (refused) {
+        EXPECT_TRUE(builtIn.error.startsWith(QLatin1String(refused))) << builtIn.error.toStdString();
+        EXPECT_FALSE(extracted.error.isEmpty());
+        return false;
+    }
+    EXPECT_TRUE(builtIn.error.isEmpty()) << builtIn.error.toStdString();
+    EXPECT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
+    EXPECT_EQ(builtIn.chapters, extracted.chapters);
+    EXPECT_EQ(builtIn.tags, extracted.tags);
+    EXPECT_EQ(builtIn.notes, extracted.notes);
+    EXPECT_EQ(builtIn.written, extracted.written);
+    return builtIn.error.isEmpty() && extracted.error.isEmpty();
 }
 
 TEST(MatroskaReadersAgree, OddShapesGiveOneAnswerAsMkvextractShowsThem)
@@ -246,19 +282,10 @@ TEST(MatroskaReadersAgree, OddShapesGiveOneAnswerAsMkvextractShowsThem)
         const QByteArray bytes = File({Info(), c.segment});
         const QString path = dir + "/f.mkv";
         ASSERT_TRUE(testsupport::writeFile(path, bytes));
-        const TRead builtIn = BuiltIn(path, bytes);
-        const TRead extracted = ByMkvextract(path, bytes);
-        if (c.refused) {
-            EXPECT_TRUE(builtIn.error.startsWith(QLatin1String(c.refused))) << builtIn.error.toStdString();
-            EXPECT_FALSE(extracted.error.isEmpty());
+        TRead builtIn;
+        if (!OneAnswer(path, bytes, c.refused, builtIn))
             continue;
-        }
-        ASSERT_TRUE(builtIn.error.isEmpty()) << builtIn.error.toStdString();
-        ASSERT_TRUE(extracted.error.isEmpty()) << extracted.error.toStdString();
-        EXPECT_EQ(builtIn.chapters, extracted.chapters);
-        EXPECT_EQ(builtIn.tags, extracted.tags);
         EXPECT_EQ(builtIn.notes, c.notes);
-        EXPECT_EQ(extracted.notes, c.notes);
         if (c.chapters) {
             EXPECT_EQ(builtIn.chapters.value(0), QLatin1String(c.chapters));
         }
@@ -266,6 +293,86 @@ TEST(MatroskaReadersAgree, OddShapesGiveOneAnswerAsMkvextractShowsThem)
             EXPECT_TRUE((builtIn.chapters.join('\n') + builtIn.tags).contains(QLatin1String(c.holds)))
                 << builtIn.chapters.join('\n').toStdString() << builtIn.tags.toStdString();
         }
+    }
+}
+
+// What mkvmerge makes of the XML mkvextract writes of a file: 0 read, 2 refused.
+int MkvmergeOnExtracted(const QString &path, const QString &dir, bool tags)
+{
+    const QString xml = dir + "/extracted.xml";
+    const QString srt = dir + "/s.srt";
+    QFile::remove(xml);
+    testsupport::writeFile(srt, "1\n00:00:01,000 --> 00:00:02,000\nx\n\n");
+    QProcess extract;
+    extract.start(QStringLiteral("mkvextract"), {path, tags ? QStringLiteral("tags") : QStringLiteral("chapters"), xml});
+    extract.waitForFinished(60000);
+    QProcess merge;
+    merge.start(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), dir + "/merged.mkv",
+                                             tags ? QStringLiteral("--global-tags") : QStringLiteral("--chapters"), xml, srt});
+    merge.waitForFinished(60000);
+    return merge.exitCode() >= 2 ? 2 : 0;
+}
+
+// Characters XML cannot carry, checksums and empty languages: mkvmerge's answer to what mkvextract
+// writes of each file beside what both readers make of it. A character XML does not allow is
+// refused with its place on both routes (mkvmerge reads mkvextract's character references back,
+// but no XML this program reads or writes can carry them, so a save would lose them); the rest as
+// mkvmerge reads it.
+TEST(MatroskaReadersAgree, CharactersChecksumsAndEmptyLanguagesAsMkvmergeReadsThem)
+{
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_TOOL("mkvmerge");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("readerschars"));
+    const QByteArray first = Edition(11, {Atom(101, 1000000000, "First")});
+    const QByteArray crc = El("CRC-32", QByteArray(4, '\0'));
+    const QByteArray nested = El("SimpleTag", Str("TagName", "P") + Str("TagString", "x")
+                                                  + El("SimpleTag", Str("TagName", "Q") + Str("TagString", "y")
+                                                                        + El("TagLanguageIETF", QByteArray())));
+    const struct
+    {
+        const char *what;
+        QByteArray segment; // behind Info
+        bool tags;          // what mkvmerge is given: the tags, else the chapters
+        int mkvmerge;       // 0 reads, 2 refuses
+        const char *refused; // how the built-in reader's refusal begins; nullptr: both read
+        const char *holds;   // in what was read
+        const char *saves = nullptr; // in the tags as saved
+    } cases[] = {
+        {"control characters in a chapter name", Master("Chapters", {Edition(11, {Atom(101, 0, "o\x01n\x1f" "e")})}), false, 0,
+         "The ChapString element (0x85) at position", nullptr},
+        {"U+FFFE in a tag value", Master("Tags", {Tag({Simple("A", "H\xEF\xBF\xBEo")})}), true, 0,
+         "The TagString element (0x4487) at position", nullptr},
+        {"a tab and a line end in a chapter name", Master("Chapters", {Edition(11, {Atom(101, 0, "a\tb\nc")})}), false, 0,
+         nullptr, "[a\tb\nc|]"},
+        {"one CRC-32 first in Chapters", Master("Chapters", {crc, first}), false, 0, nullptr, "[First|]"},
+        {"two CRC-32 first in Chapters", Master("Chapters", {crc, crc, first}), false, 2,
+         "The CRC-32 element (0xBF) at position", nullptr},
+        {"two CRC-32 in an edition", Master("Chapters", {El("EditionEntry", crc + UInt("EditionUID", 11) + crc + Atom(101, 0, "A"))}),
+         false, 2, "The CRC-32 element (0xBF) at position", nullptr},
+        {"two CRC-32 in a simple tag", Master("Tags", {Tag({Simple("A", "x", {crc, crc})})}), true, 2,
+         "The CRC-32 element (0xBF) at position", nullptr},
+        {"an empty language of a nested simple tag", Master("Tags", {El("Tag", El("Targets", QByteArray()) + nested)}), true, 0,
+         nullptr, "+++SimpleTag: Name=Q, String=y, LanguageIETF=, ", "<TagLanguageIETF></TagLanguageIETF>"},
+        {"an empty legacy language of a chapter",
+         Master("Chapters", {Edition(11, {El("ChapterAtom", UInt("ChapterUID", 101) + UInt("ChapterTimeStart", 0)
+                                                                + Master("ChapterDisplay", {Str("ChapString", "A"),
+                                                                                            El("ChapLanguage", QByteArray())}))})}),
+         false, 2, "The ChapLanguage element (0x437C) at position", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = File({Info(), c.segment});
+        const QString path = dir + "/f.mkv";
+        ASSERT_TRUE(testsupport::writeFile(path, bytes));
+        EXPECT_EQ(MkvmergeOnExtracted(path, dir, c.tags), c.mkvmerge);
+        TRead builtIn;
+        if (!OneAnswer(path, bytes, c.refused, builtIn))
+            continue;
+        // What mkvmerge keeps is kept by the save.
+        if (c.saves)
+            EXPECT_TRUE(builtIn.written.contains(c.saves)) << builtIn.written.toStdString();
+        EXPECT_TRUE((builtIn.chapters.join('\n') + builtIn.tags).contains(QLatin1String(c.holds)))
+            << builtIn.chapters.join('\n').toStdString() << builtIn.tags.toStdString();
     }
 }
 

@@ -193,8 +193,9 @@ public:
     // question before the save saw it; mkvpropedit writes only into that very file.
     void SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml, const TSaveOver &over,
                                   std::function<void(bool saved)> then = {});
-    // False when the file's chapters cannot be read and the user keeps them.
-    bool MayReplaceChapters(const QString &matroskaFile);
+    // False when the file's chapters cannot be read, or hold elements the tab has no place for,
+    // and the user keeps them; refusal then says why nothing was saved.
+    bool MayReplaceChapters(const QString &matroskaFile, QString *refusal = nullptr);
     QString LastDir() const override;
     void SetLastDir(const QString &folder) override;
     void FocusTree() override { FocusCurrentTree(); }
@@ -203,8 +204,9 @@ public:
     std::function<bool()> CommitPendingEdit;
     // Asked before a kept hand-over file replaces an existing one (the overwrite warning).
     std::function<bool(const QString &file)> ConfirmOverwrite;
-    // Asked before chapters are written into a Matroska file whose own chapters cannot be read
-    // (reason names what failed); true replaces them.
+    // Asked before chapters are written into a Matroska file whose own chapters cannot be read,
+    // or hold elements a save drops (reason names what failed, or what is dropped); true replaces
+    // them.
     std::function<bool(const QString &file, const QString &reason)> ConfirmUnreadableChapters;
 
     // ---- split panel -----------------------------------------------------------------------------

@@ -259,6 +259,11 @@ QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: 
 
 // The user kept a Matroska file whose own chapters could not be read.
 QString notReadText() { return OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")); }
+// The user kept a Matroska file whose chapters hold elements the tab has no place for.
+QString droppedText()
+{
+    return OwnText(QStringLiteral("Not saved: the file's chapters hold elements this tab cannot keep."));
+}
 } // namespace
 
 std::optional<TSaveOver> TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file)
@@ -477,18 +482,25 @@ bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, c
     return false;
 }
 
-bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
+bool TMatroska::MayReplaceChapters(const QString &matroskaFile, QString *refusal)
 {
-    const QString why = UnreadableMatroskaChapters(matroskaFile);
+    // Chapters that cannot be read, and elements of readable ones that the tab has no place for,
+    // are lost by a save alike: both are asked about.
+    QString dropped;
+    const QString unreadable = UnreadableMatroskaChapters(matroskaFile, &dropped);
+    const QString why = unreadable.isEmpty() ? dropped : unreadable;
     if (why.isEmpty())
         return true;
     const bool replace = ConfirmUnreadableChapters ? ConfirmUnreadableChapters(matroskaFile, why)
-                                                   : AskReplaceUnreadableChapters(matroskaFile, why);
+                                                   : AskReplaceUnreadableChapters(matroskaFile, why, unreadable.isEmpty());
     // A refusal is a save that did not happen: said, not left to an empty status line.
+    const QString notSaved = unreadable.isEmpty() ? droppedText() : notReadText();
     if (replace)
         SetStatusText(StatusColorIdle, QString(), false);
     else
-        SetStatusText(StatusColorWarning, notReadText(), true);
+        SetStatusText(StatusColorWarning, notSaved, true);
+    if (refusal)
+        *refusal = replace ? QString() : notSaved;
     return replace;
 }
 
@@ -579,8 +591,8 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
         pass->NotSaved(path, LangDialogText(11));
         return TSaveAllPass::Done;
     }
-    if (!MayReplaceChapters(path)) {
-        pass->NotSaved(path, notReadText());
+    if (QString refusal; !MayReplaceChapters(path, &refusal)) {
+        pass->NotSaved(path, refusal);
         return TSaveAllPass::Done;
     }
     const bool kept = MatroskaSettings.SaveToMKV_KeepXML;

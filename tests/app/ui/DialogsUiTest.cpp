@@ -176,6 +176,11 @@ QList<UiCase> cases()
          [] { return int(AskReplaceUnreadableChapters(QStringLiteral("/v/a.mkv"), QStringLiteral("x"))); },
          [=] { return D(8); }, [=] { return QStringList{C(28), OwnText(QStringLiteral("Replace chapters"))}; },
          {{0, 0}, {1, 1}}, 0},
+        // The same question over chapters that were read but hold elements a save drops.
+        {"AskReplaceUnreadableChapters kept elements",
+         [] { return int(AskReplaceUnreadableChapters(QStringLiteral("/v/a.mkv"), QStringLiteral("x"), true)); },
+         [] { return OwnText(QStringLiteral("Replace chapters")); },
+         [=] { return QStringList{C(28), OwnText(QStringLiteral("Replace chapters"))}; }, {{0, 0}, {1, 1}}, 0},
         // A save over a file changed since its tab read it; "save as" over what a Matroska file holds.
         {"AskOverwriteChangedFile", [] { return int(AskOverwriteChangedFile(QStringLiteral("/v/a.xml"))); },
          [=] { return D(296); }, [=] { return QStringList{D(296), C(28)}; }, {{0, 1}, {1, 0}}, 0, 1},
@@ -365,7 +370,7 @@ TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
         {"shell/MessageDialogs.cpp", 5,
          {"ShowTimeFormatHelp", "ShowErrorMessage", "AskOverwriteFile", "AskRemoveWorkFolderFiles",
           "AskStopRunsAndClose", "AskWriteUnguarded", "AskPutBackKeptCopy",
-          "AskReplaceUnreadableChapters", "AskOverwriteChangedFile", "AskReadChangedFileAgain", "AskReplaceMatroskaContent",
+          "AskReplaceUnreadableChapters", "AskReplaceUnreadableChapters kept elements", "AskOverwriteChangedFile", "AskReadChangedFileAgain", "AskReplaceMatroskaContent",
           "AskReplaceMatroskaContent tags", "AskKeyframeType", "ExternalProgramNotFound", "ExternalProgramsNotFound",
           "AskSegmentLinking", "AskAutoMuxAfterAudio", "AskEditionNames"}},
         {"shell/UnsavedTabs.cpp", 1, {"AskSaveChangedTabs"}},

@@ -1022,3 +1022,67 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
     saveInto(t->Chapters.get(), whole, false);
     EXPECT_EQ(asked.size(), 3);
 }
+
+// A Matroska file whose chapters hold what the tab has no place for (an edition's names and a skip
+// type, which mkvmerge keeps): opened and saved without an edit, the save asks first, as it asks
+// over chapters it cannot read; kept, the file stays as it was and the refusal is said, on the
+// single save and on Save all. Answered, the chapters are written, and the next save asks nothing.
+TEST_F(MatroskaEditorFilesTest, ASaveThatDropsElementsTheFileHoldsAsksFirst)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString video = toolmedia::videoMkv();
+    ASSERT_FALSE(video.isEmpty());
+    const QString source = writeFile(
+        dir.filePath("named.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
+        "<EditionDisplay><EditionString>Director</EditionString><EditionLanguageIETF>en</EditionLanguageIETF>"
+        "</EditionDisplay>"
+        "<ChapterAtom><ChapterTimeStart>00:00:00</ChapterTimeStart><ChapterDisplay><ChapterString>one</ChapterString>"
+        "</ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>00:00:01</ChapterTimeStart><ChapterSkipType>1</ChapterSkipType>"
+        "<ChapterDisplay><ChapterString>two</ChapterString></ChapterDisplay></ChapterAtom>"
+        "</EditionEntry></Chapters>\n");
+    const QString mkv = dir.filePath("named.mkv");
+    ASSERT_LE(run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
+                                                source, video}),
+              1);
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    ASSERT_TRUE(t);
+    QStringList asked;
+    bool answer = false;
+    editor->ConfirmUnreadableChapters = [&](const QString &file, const QString &reason) {
+        asked << file + QStringLiteral(": ") + reason;
+        return answer;
+    };
+    const QByteArray before = testsupport::readFile(mkv);
+    const QString refused = OwnText(QStringLiteral("Not saved: the file's chapters hold elements this tab cannot keep."));
+
+    SetStatusText(StatusColorIdle, QString());
+    EXPECT_FALSE(saveInto(t->Chapters.get(), mkv, false));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("2 elements")) && asked[0].contains(QStringLiteral("EditionDisplay")))
+        << asked[0].toStdString();
+    EXPECT_EQ(StatusText(), refused);
+    EXPECT_EQ(testsupport::readFile(mkv), before);
+
+    dialogs.Messages.clear();
+    saveAll(false);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(testsupport::readFile(mkv), before);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(refused)) << dialogs.Messages[0].toStdString();
+
+    answer = true;
+    EXPECT_TRUE(saveInto(t->Chapters.get(), mkv, false));
+    EXPECT_EQ(asked.size(), 3);
+    QString extracted;
+    run(QStringLiteral("mkvextract"), {mkv, QStringLiteral("chapters"), QStringLiteral("-")}, &extracted);
+    EXPECT_TRUE(extracted.contains(QStringLiteral("<ChapterString>two</ChapterString>"))) << extracted.toStdString();
+    EXPECT_FALSE(extracted.contains(QStringLiteral("EditionDisplay"))) << extracted.toStdString();
+    EXPECT_TRUE(saveInto(t->Chapters.get(), mkv, false));
+    EXPECT_EQ(asked.size(), 3);
+}
