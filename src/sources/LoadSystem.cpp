@@ -116,11 +116,12 @@ qint64 loadsystem_detail::ListFrameTimeNs(const QString &time, double fps, int l
     return ns;
 }
 
-void loadsystem_detail::RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why)
+void loadsystem_detail::RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why,
+                                          int fromLine)
 {
     size_t next = 0;
     const QStringList lines = SplitLines(text);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = qMax(0, fromLine - 1); i < lines.size(); ++i) {
         const int number = int(i + 1);
         while (next < readLines.size() && readLines[next] < number)
             ++next;

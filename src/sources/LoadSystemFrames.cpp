@@ -5,6 +5,8 @@
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
 
+#include <vector>
+
 using namespace loadsystem_detail;
 
 namespace {
@@ -84,12 +86,22 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
         const QString text = WithCrLf(list.Text); // the MicroDVD names end at CR
         bool first = true;
         TLineCounter lines(text);
+        std::vector<int> read; // the lines that gave a chapter
         auto add = [&](const QString &time, int line) {
             if (first) {
                 list.Clear();
                 first = false;
             }
+            if (read.empty() || read.back() != line)
+                read.push_back(line);
             return AddFrameTimed(list, time, fps, line);
+        };
+        // The head of a list (its name, rate or count) stands before its first entry; after that
+        // a line that gives no chapter is named, not passed over.
+        const QString why = OwnText(QStringLiteral("no entry of the list's kind"));
+        const auto unread = [&] {
+            if (!read.empty())
+                RefuseUnreadLines(text, read, why, read.front());
         };
         if (list.Format == cfMicroDVDPlayer_ini) {
             // "=(\d+) (.*?)\r\n?" without the lazy search: the name runs to the next CR, and
@@ -106,6 +118,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                 if (from < text.size() && text.at(from) == QLatin1Char('\n'))
                     ++from;
             }
+            unread();
             return ListAnswer(list);
         }
         TRegEx re(expression);
@@ -123,6 +136,8 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                     add(re.group(1), byLine ? int(i + 1) : lines.At(re.groupPos(1)));
             }
         }
+        if (byLine)
+            unread();
         return ListAnswer(list);
     });
 }

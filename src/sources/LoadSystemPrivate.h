@@ -150,9 +150,9 @@ private:
     int m_line = 1;
 };
 
-// Every line of text that holds more than blanks and tabs must be among the lines that gave a
-// chapter (in increasing order); the first other one is refused with why.
-void RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why);
+// Every line of text from fromLine on that holds more than blanks and tabs must be among the lines
+// that gave a chapter (in increasing order); the first other one is refused with why.
+void RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why, int fromLine = 1);
 
 // An OGG chapter list the way mkvmerge reads one: every line without the blanks and tabs around
 // it, empty lines left out, each line ended by CR LF.

@@ -192,6 +192,11 @@ TEST(ListLines, EveryLineIsReadOrNamed)
         {"tsMuxeR: two fraction digits", ".txt", "--custom-chapters=00:00:00.000;00:00:02.00;00:00:04.000\n", {"Line 1"}},
         {"tsMuxeR: as written", ".txt", "--custom-chapters=00:00:00.000;00:00:02.000\n", {"0|", "2000000000|"}},
         {"BSPlayer: a line without its name", ".ini", "[ChaptersX]\n1=00:00:00 one\n2=00:00:02\n", {"Line 3"}},
+        // Frame lists: their head comes before the first entry; a line after it is an entry.
+        {"Celltimes: a word among the numbers", ".txt", "0\n1500\nabc\n3000\n", {"Line 3"}, 25},
+        {"Celltimes as written", ".txt", "0\n1500\n", {"0|", "60000000000|"}, 25},
+        {"CCE SP: a time with a point", ".txt", "%Frame Rate 25\n00:00:10:00\n00:00:20.00\n", {"Line 3"}, 25},
+        {"MicroDVD: a line without its frame", ".ini", "[CHAPTERS]\n1=0 one\nfoo\n2=1500 two\n", {"Line 3"}, 25},
     };
     const QString dir = testsupport::makeTempDir(QStringLiteral("list-lines"));
     int n = 0;
