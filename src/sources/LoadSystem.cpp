@@ -53,7 +53,9 @@ int loadsystem_detail::LineAt(const QString &text, qsizetype pos)
 
 void loadsystem_detail::RefuseLine(int line, const QString &lineText, const QString &why)
 {
-    const QString shown = lineText.left(200);
+    // A tab is shown as "\t": in a list whose fields it ends it must be seen.
+    QString shown = lineText.left(200);
+    shown.replace(QLatin1Char('\t'), QLatin1String("\\t"));
     if (why.isEmpty())
         throw std::runtime_error(OwnText(QStringLiteral("Line %1 of the chapter list could not be read: \"%2\". The list "
                                                         "is not loaded."))

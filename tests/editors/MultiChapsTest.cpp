@@ -150,13 +150,22 @@ TEST(MultiChapsOgg, SeriesPlaces)
     EXPECT_EQ(oggTimes(ogg), (QList<qint64>{0, MIN}));
 }
 
-TEST(MultiChapsAvchd, MiddleThumbnails)
+// The multiAVCHD editor with one tab, its thumbnails in the middle of each chapter.
+class MultiChapsAvchd : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        settings.autoThumbnail = true;
+        settings.ThumbnailMode = tmTimeMiddle;
+        avchd.Chapters().AddTab(true);
+    }
     TAVCHDSettings settings;
-    settings.autoThumbnail = true;
-    settings.ThumbnailMode = tmTimeMiddle;
-    TAVCHD avchd(settings);
-    avchd.Chapters().AddTab(true);
+    TAVCHD avchd{settings};
+};
+
+TEST_F(MultiChapsAvchd, MiddleThumbnails)
+{
     avchd.InsertMultiChapters(1, 10 * MIN, 0, true, false, false, true, false, false, itLast); // a chapter at 0
     avchd.InsertMultiChapters(3, 10 * MIN, 0, true, false, false, true, false, false, itAfter);
     const auto &list = avchd.Chapters().Current()->Chapters;
@@ -170,13 +179,8 @@ TEST(MultiChapsAvchd, MiddleThumbnails)
 
 // Several chapters inserted before others with "move following times": each later chapter moves
 // whole, its thumbnail time with its start.
-TEST(MultiChapsAvchd, MovedChaptersTakeTheirThumbnailsAlong)
+TEST_F(MultiChapsAvchd, MovedChaptersTakeTheirThumbnailsAlong)
 {
-    TAVCHDSettings settings;
-    settings.autoThumbnail = true;
-    settings.ThumbnailMode = tmTimeMiddle;
-    TAVCHD avchd(settings);
-    avchd.Chapters().AddTab(true);
     avchd.InsertMultiChapters(3, 10 * MIN, 0, true, false, false, true, false, false, itLast); // 0, 10, 20 min
     const auto &list = avchd.Chapters().Current()->Chapters;
     ASSERT_EQ(list.Count(), 3);

@@ -160,16 +160,23 @@ struct ListRow
     double fps = 0;   // a frame list read at this rate
 };
 
-QStringList ReadRow(const ListRow &row, const QString &path)
+// Each row's list as a file, read by the file reader (frame lists at their rate).
+void ExpectRows(const QList<ListRow> &rows, const QString &folder)
 {
-    TLoadSystem ls;
-    TSimpleChaps list;
-    TLoadError answer = ls.ReadChapterFile(path, list);
-    if (answer == leOK && TLoadSystem::IsFrameFormat(list.Format)) {
-        list.Fps = row.fps;
-        answer = ls.LoadFrameFormat(list);
+    const QString dir = testsupport::makeTempDir(folder);
+    int n = 0;
+    for (const ListRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = WriteList(dir, QStringLiteral("l%1%2").arg(n++).arg(QString::fromLatin1(row.ext)), row.text);
+        TLoadSystem ls;
+        TSimpleChaps list;
+        TLoadError answer = ls.ReadChapterFile(path, list);
+        if (answer == leOK && TLoadSystem::IsFrameFormat(list.Format)) {
+            list.Fps = row.fps;
+            answer = ls.LoadFrameFormat(list);
+        }
+        EXPECT_EQ(Answer(list, answer), row.read);
     }
-    return Answer(list, answer);
 }
 
 } // namespace
@@ -198,13 +205,7 @@ TEST(ListLines, EveryLineIsReadOrNamed)
         {"CCE SP: a time with a point", ".txt", "%Frame Rate 25\n00:00:10:00\n00:00:20.00\n", {"Line 3"}, 25},
         {"MicroDVD: a line without its frame", ".ini", "[CHAPTERS]\n1=0 one\nfoo\n2=1500 two\n", {"Line 3"}, 25},
     };
-    const QString dir = testsupport::makeTempDir(QStringLiteral("list-lines"));
-    int n = 0;
-    for (const ListRow &row : rows) {
-        SCOPED_TRACE(row.what);
-        const QString path = WriteList(dir, QStringLiteral("l%1%2").arg(n++).arg(QString::fromLatin1(row.ext)), row.text);
-        EXPECT_EQ(ReadRow(row, path), row.read);
-    }
+    ExpectRows(rows, QStringLiteral("list-lines"));
 }
 
 TEST(ListLines, ImpossibleTimesAreRefusedWithTheirLine)
@@ -242,13 +243,7 @@ TEST(ListLines, ImpossibleTimesAreRefusedWithTheirLine)
         {"cue sheet", ".cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
                               + huge + ":00:00\n", {"Line 5"}},
     };
-    const QString dir = testsupport::makeTempDir(QStringLiteral("list-times"));
-    int n = 0;
-    for (const ListRow &row : rows) {
-        SCOPED_TRACE(row.what);
-        const QString path = WriteList(dir, QStringLiteral("t%1%2").arg(n++).arg(QString::fromLatin1(row.ext)), row.text);
-        EXPECT_EQ(ReadRow(row, path), row.read);
-    }
+    ExpectRows(rows, QStringLiteral("list-times"));
 }
 
 // ffprobe's starts and VLC's bookmark times: past the range or below 0 they are refused, never a
