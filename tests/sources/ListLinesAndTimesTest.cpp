@@ -240,6 +240,14 @@ TEST(ListLines, ImpossibleTimesAreRefusedWithTheirLine)
         {"Sonic Cinevision", ".csv", "00:00:00:00\n" + huge + ":00:00:00\n", {"Line 2"}, 25},
         {"Sonic Scenarist", ".csv", "25\nNonDrop\n00:00:00:00\n" + huge + ":00:00:00\n", {"Line 4"}, 25},
         {"CCE SD DVD", ".csv", "00,00,00,00,one\n" + huge + ",00,00,00,two\n", {"Line 2"}, 25},
+        {"Scenarist SD", ".csv", "01,one,00:00:00;00\n02,two," + huge + ":00:00;00\n", {"Line 2"}, 25},
+        {"Scenarist BD", ".tsv", "Timecode Format\t25\tNonDrop\t\nChapter Number\tTimecode\tChapter Label\tMark Type\n"
+                                 "01\t00:00:10:00\tone\t1\n02\t" + huge + ":00:00:00\ttwo\t1\n", {"Line 4"}, 25},
+        {"Premiere", ".csv", "Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type\n"
+                             "one\ta\t00:00:10:00\t00:00:20:00\t00:00:10:00\tComment\n"
+                             "two\tb\t" + huge + ":00:00:00\t00:00:20:00\t00:00:10:00\tComment\n", {"Line 3"}, 25},
+        {"EDIUS", ".csv", "# EDIUS Marker list\n# Format Version 2\n# Created Date : x\n#\n# No, Position, Duration, Comment\n"
+                          "1,\"00:01:00:00\",00:00:10:00,\"one\"\n2,\"" + huge + ":00:00:00\",00:00:10:00,\"two\"\n", {"Line 7"}, 25},
         {"cue sheet", ".cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
                               + huge + ":00:00\n", {"Line 5"}},
     };
