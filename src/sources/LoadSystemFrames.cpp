@@ -130,10 +130,15 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const QString &part = parts.at(i);
             for (bool ok = re.exec(part); ok; ok = re.execNext()) {
+                const int line = byLine ? int(i + 1) : lines.At(re.groupPos(1));
+                // A minus sign before a frame count or time makes it negative: no frame to read as
+                // the count after it.
+                if (re.groupPos(1) > 0 && part.at(re.groupPos(1) - 1) == QLatin1Char('-'))
+                    RefuseTime(line, QLatin1Char('-') + re.group(1));
                 if (skip)
                     skip = false;
                 else
-                    add(re.group(1), byLine ? int(i + 1) : lines.At(re.groupPos(1)));
+                    add(re.group(1), line);
             }
         }
         if (byLine)

@@ -232,6 +232,8 @@ TEST(ListLines, ImpossibleTimesAreRefusedWithTheirLine)
         {"HCEnc", ".txt", "*CHAPTER 2\n0\n99999999999\n", {"Line 3"}, 25},
         {"x264", ".txt", "0 I\n99999999999 I\n", {"Line 2"}, 25},
         {"MeGUI", ".qpf", "0 K\n99999999999 K\n", {"Line 2"}, 25},
+        {"Celltimes negative", ".txt", "0\n1500\n-3000\n", {"Line 3"}, 25},
+        {"x264 negative", ".txt", "0 I\n-1500 I\n", {"Line 2"}, 25},
         {"MicroDVD", ".ini", "[CHAPTERS]\n1=0 one\n2=99999999999 two\n", {"Line 3"}, 25},
         {"TCL", ".txt", "00:00:00:00\n" + huge + ":00:00:00\n", {"Line 2"}, 25},
         {"DVDAuthor", ".txt", "chapters=\"00:00:00.00," + huge + ":00:00.00\"\n", {"Line 1"}, 25},
