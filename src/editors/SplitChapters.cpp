@@ -52,6 +52,7 @@ void TSplitChapters::SetNewName(const QString &name)
 bool TSplitChapters::BuildParts(int n)
 {
     Code = srcTooFewChapters;
+    Error.clear();
     PartStarts.Clear();
     PartEnds.Clear();
     if (n < 3)
@@ -71,11 +72,14 @@ bool TSplitChapters::BuildParts(int n)
         // A point starts a new part at that chapter; the last chapter may start one too.
         // Points that do not move forward (1, repeats, smaller ones) are passed over.
         int first = 0;
+        int beyond = 0; // the first point past the last chapter
         for (const qint32 point : SplitPoints) {
             if (point - 1 <= first)
                 continue;
-            if (point > n)
+            if (point > n) {
+                beyond = point;
                 break;
+            }
             add(first, point - 2);
             first = point - 1;
         }
@@ -83,6 +87,9 @@ bool TSplitChapters::BuildParts(int n)
         if (PartStarts.Count() == 1) {
             PartStarts.Clear();
             PartEnds.Clear();
+            // Nothing split for a point past the end: that is the reason, not too few chapters.
+            if (beyond > 0)
+                Error = OwnText(QStringLiteral("chapter %1 lies beyond the last chapter (%2)")).arg(beyond).arg(n);
             return false;
         }
         break;

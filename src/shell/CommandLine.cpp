@@ -141,8 +141,9 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
     const QString value = p.at(3);
     if (mode == QLatin1String("x-chapters")) {
         int x = 0;
-        if (!readWholeNumber(value, x)) {
-            err << "x-chapters needs a whole number, not \"" << value << "\".\n";
+        // A part holds at least 2 chapters: a smaller number is refused, not taken as 2.
+        if (!readWholeNumber(value, x) || x < 2) {
+            err << "x-chapters needs a whole number of 2 or more, not \"" << value << "\".\n";
             err.flush();
             return 1;
         }
@@ -235,7 +236,10 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
         if (!split && problem.isEmpty()) {
             switch (splitter.ResultCode()) {
             case srcNoEdition: problem = OwnText(QStringLiteral("no such edition")); break;
-            default: problem = OwnText(QStringLiteral("too few chapters to split up")); break;
+            default:
+                problem = splitter.ErrorText().isEmpty() ? OwnText(QStringLiteral("too few chapters to split up"))
+                                                         : splitter.ErrorText();
+                break;
             }
         }
         if (!problem.isEmpty()) {

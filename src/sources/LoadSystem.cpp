@@ -3,6 +3,8 @@
 #include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/TimesEx.h"
+#include "model/XmlElementRules.h"
 #include "base/Texts.h"
 #include "sources/LoadSystemPrivate.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +37,102 @@ QStringList loadsystem_detail::SplitLines(const QString &text)
     if (start < text.size())
         lines.append(text.mid(start));
     return lines;
+}
+
+int loadsystem_detail::LineAt(const QString &text, qsizetype pos)
+{
+    int line = 1;
+    const qsizetype end = qMin(pos, text.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))))
+            ++line;
+    }
+    return line;
+}
+
+void loadsystem_detail::RefuseLine(int line, const QString &lineText, const QString &why)
+{
+    // A tab is shown as "\t": in a list whose fields it ends it must be seen.
+    QString shown = lineText.left(200);
+    shown.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    if (why.isEmpty())
+        throw std::runtime_error(OwnText(QStringLiteral("Line %1 of the chapter list could not be read: \"%2\". The list "
+                                                        "is not loaded."))
+                                     .arg(line)
+                                     .arg(shown)
+                                     .toStdString());
+    throw std::runtime_error(OwnText(QStringLiteral("Line %1 of the chapter list could not be read (%2): \"%3\". The "
+                                                    "list is not loaded."))
+                                 .arg(line)
+                                 .arg(why, shown)
+                                 .toStdString());
+}
+
+void loadsystem_detail::RefuseTime(int line, const QString &time)
+{
+    throw std::runtime_error(OwnText(QStringLiteral("Line %1 of the chapter list holds the time \"%2\", which is out of "
+                                                    "range or no time: minutes and seconds up to 59, from 0 to "
+                                                    "2562047:47:16.854775807, as in a chapters XML. The list is not "
+                                                    "loaded."))
+                                 .arg(line)
+                                 .arg(time.left(200))
+                                 .toStdString());
+}
+
+namespace {
+
+std::optional<qint64> ListTime(const QString &time)
+{
+    if (!time.contains(QLatin1Char(',')))
+        return MkvmergeTime(time);
+    QString clock = time;
+    return MkvmergeTime(clock.replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+} // namespace
+
+qint64 loadsystem_detail::ListTimeNs(const QString &time, const QString &text, qsizetype pos)
+{
+    const bool negative = pos > 0 && pos <= text.size() && text.at(pos - 1) == QLatin1Char('-');
+    const std::optional<qint64> ns = negative ? std::nullopt : ListTime(time);
+    if (!ns)
+        RefuseTime(LineAt(text, pos), negative ? QLatin1Char('-') + time : time);
+    return *ns;
+}
+
+qint64 loadsystem_detail::ListTimeNs(const QString &time, int line)
+{
+    const std::optional<qint64> ns = ListTime(time);
+    if (!ns)
+        RefuseTime(line, time);
+    return *ns;
+}
+
+qint64 loadsystem_detail::ListFrameTimeNs(const QString &time, double fps, int line)
+{
+    // 0 is the answer for a time whose numbers do not fit as much as for a time of 0.
+    const qint64 ns = FrameTimeTextToNs(time, fps);
+    if (ns == 0 && std::any_of(time.begin(), time.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        RefuseTime(line, time);
+    return ns;
+}
+
+void loadsystem_detail::RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why,
+                                          int fromLine)
+{
+    size_t next = 0;
+    const QStringList lines = SplitLines(text);
+    for (qsizetype i = qMax(0, fromLine - 1); i < lines.size(); ++i) {
+        const int number = int(i + 1);
+        while (next < readLines.size() && readLines[next] < number)
+            ++next;
+        if (next < readLines.size() && readLines[next] == number)
+            continue;
+        const QString &line = lines.at(i);
+        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); }))
+            RefuseLine(number, line, why);
+    }
 }
 
 QString loadsystem_detail::OggLines(const QString &text)

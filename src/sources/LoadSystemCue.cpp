@@ -21,6 +21,7 @@ QString QuotedValue(const QString &line, const QString &key)
 struct TCueIndex {
     QString name;
     QString time;
+    int line = 0;
 };
 
 } // namespace
@@ -79,7 +80,7 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
                                 .arg(j + 1)
                                 .arg(time, indexRe.group(1), QStringView(time).right(2).toString())
                                 .toStdString());
-                    indexes.append({indexRe.group(1), time});
+                    indexes.append({indexRe.group(1), time, int(j + 1)});
                 } else if (line.contains(QLatin1String("TRACK "))) {
                     next = j;
                     break;
@@ -88,7 +89,7 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
             if (!indexes.isEmpty()) {
                 TChapterData *track = NewChapter(list);
                 track->TimeText = indexes.first().time;
-                track->StartNs = FrameTimeTextToNs(track->TimeText, 75);
+                track->StartNs = ListFrameTimeNs(track->TimeText, 75, indexes.first().line);
                 track->Name1 = title;
                 track->Name2 = performer;
                 track->Name3 = albumTitle;
@@ -96,7 +97,7 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
                 for (const TCueIndex &ix : indexes) {
                     TChapterData *sub = NewChapter(list);
                     sub->TimeText = ix.time;
-                    sub->StartNs = FrameTimeTextToNs(ix.time, 75);
+                    sub->StartNs = ListFrameTimeNs(ix.time, 75, ix.line);
                     sub->Name1 = ix.name;
                     sub->Name2 = performer;
                     sub->Name3 = albumTitle;

@@ -5,14 +5,16 @@
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
 
+#include <vector>
+
 using namespace loadsystem_detail;
 
 namespace {
 
-// A new chapter at a time code that counts frames of the list's rate.
-TChapterData *AddFrameTimed(TSimpleChaps &list, const QString &time, double fps)
+// A new chapter at a time code that counts frames of the list's rate, from that line.
+TChapterData *AddFrameTimed(TSimpleChaps &list, const QString &time, double fps, int line)
 {
-    return AddTimed(list, time, FrameTimeTextToNs(time, fps));
+    return AddTimed(list, time, ListFrameTimeNs(time, fps, line));
 }
 
 } // namespace
@@ -83,12 +85,23 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
         const double fps = list.Fps;
         const QString text = WithCrLf(list.Text); // the MicroDVD names end at CR
         bool first = true;
-        auto add = [&](const QString &time) {
+        TLineCounter lines(text);
+        std::vector<int> read; // the lines that gave a chapter
+        auto add = [&](const QString &time, int line) {
             if (first) {
                 list.Clear();
                 first = false;
             }
-            return AddFrameTimed(list, time, fps);
+            if (read.empty() || read.back() != line)
+                read.push_back(line);
+            return AddFrameTimed(list, time, fps, line);
+        };
+        // The head of a list (its name, rate or count) stands before its first entry; after that
+        // a line that gives no chapter is named, not passed over.
+        const QString why = OwnText(QStringLiteral("no entry of the list's kind"));
+        const auto unread = [&] {
+            if (!read.empty())
+                RefuseUnreadLines(text, read, why, read.front());
         };
         if (list.Format == cfMicroDVDPlayer_ini) {
             // "=(\d+) (.*?)\r\n?" without the lazy search: the name runs to the next CR, and
@@ -100,26 +113,36 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                 const qsizetype cr = text.indexOf(QLatin1Char('\r'), nameStart);
                 if (cr < 0)
                     break;
-                add(head.group(1))->Name1 = text.mid(nameStart, cr - nameStart);
+                add(head.group(1), lines.At(head.groupPos(1)))->Name1 = text.mid(nameStart, cr - nameStart);
                 from = cr + 1;
                 if (from < text.size() && text.at(from) == QLatin1Char('\n'))
                     ++from;
             }
+            unread();
             return ListAnswer(list);
         }
         TRegEx re(expression);
         if (!re.isValid())
             throw std::runtime_error(re.errorText().toStdString());
         bool skip = list.Format == cfHCEnc_txt; // the first number is the chapter count
-        const QStringList parts = IsLineLocal(expression) ? SplitLines(text) : QStringList{text};
-        for (const QString &part : parts) {
+        const bool byLine = IsLineLocal(expression);
+        const QStringList parts = byLine ? SplitLines(text) : QStringList{text};
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString &part = parts.at(i);
             for (bool ok = re.exec(part); ok; ok = re.execNext()) {
+                const int line = byLine ? int(i + 1) : lines.At(re.groupPos(1));
+                // A minus sign before a frame count or time makes it negative: no frame to read as
+                // the count after it.
+                if (re.groupPos(1) > 0 && part.at(re.groupPos(1) - 1) == QLatin1Char('-'))
+                    RefuseTime(line, QLatin1Char('-') + re.group(1));
                 if (skip)
                     skip = false;
                 else
-                    add(re.group(1));
+                    add(re.group(1), line);
             }
         }
+        if (byLine)
+            unread();
         return ListAnswer(list);
     });
 }
@@ -129,9 +152,10 @@ TLoadError TLoadSystem::ReadCceSdDvd(TSimpleChaps &list)
     return Guarded(list, [&] {
         const double fps = list.Fps;
         LS_REGEX(re, "(\\d{2,18},[0-5]\\d,[0-5]\\d,\\d{2}),?(.*)?");
-        for (const QString &line : SplitLines(list.Text)) {
-            if (re.exec(line))
-                AddFrameTimed(list, re.group(1), fps)->Name1 = re.group(2);
+        const QStringList lines = SplitLines(list.Text);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (re.exec(lines.at(i)))
+                AddFrameTimed(list, re.group(1), fps, int(i + 1))->Name1 = re.group(2);
         }
         return ListAnswer(list);
     });
@@ -146,6 +170,7 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
         const double fps = list.Fps;
         const QString text = WithCrLf(list.Text);
         LS_REGEX(times, "\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)");
+        TLineCounter lines(text);
         qsizetype from = 0;
         for (;;) {
             const qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
@@ -155,11 +180,12 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
             if (tab < 0 || FindFrom(times, text, tab + 1) < 0)
                 break;
             const qsizetype pair = times.groupPos(0);
-            TChapterData *c = AddFrameTimed(list, times.group(1), fps);
+            const int line = lines.At(pair);
+            TChapterData *c = AddFrameTimed(list, times.group(1), fps, line);
             c->Name1 = text.mid(lf + 1, tab - lf - 1);
             c->Name2 = text.mid(tab + 1, pair - tab - 1);
             c->OutTimeText = times.group(2);
-            c->EndNs = FrameTimeTextToNs(c->OutTimeText, fps);
+            c->EndNs = ListFrameTimeNs(c->OutTimeText, fps, line);
             from = pair + times.groupLen(0);
         }
         return ListAnswer(list);
@@ -171,8 +197,9 @@ TLoadError TLoadSystem::ReadScenaristBD(TSimpleChaps &list)
     return Guarded(list, [&] {
         const double fps = list.Fps;
         LS_REGEX(re, "(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(.*?)\\t");
+        TLineCounter lines(list.Text);
         for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
-            AddFrameTimed(list, re.group(1), fps)->Name1 = re.group(2);
+            AddFrameTimed(list, re.group(1), fps, lines.At(re.groupPos(1)))->Name1 = re.group(2);
         return ListAnswer(list);
     });
 }
@@ -186,8 +213,9 @@ TLoadError TLoadSystem::ReadScenaristSD(TSimpleChaps &list)
         const QString &text = list.Text;
         LS_REGEX(head, "\\d{2,18},");
         LS_REGEX(tail, ",(\\d{2,18}:[0-5]\\d:[0-5]\\d;[0-5]\\d)");
+        TLineCounter lines(text);
         ForEachHeadTail(head, tail, text, [&](qsizetype nameStart, qsizetype at) {
-            AddFrameTimed(list, tail.group(1), fps)->Name1 = text.mid(nameStart, at - nameStart);
+            AddFrameTimed(list, tail.group(1), fps, lines.At(at))->Name1 = text.mid(nameStart, at - nameStart);
         });
         return ListAnswer(list);
     });
@@ -202,13 +230,15 @@ TLoadError TLoadSystem::ReadEdius(TSimpleChaps &list)
         LS_REGEX(re2, "(\\d+),\"(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\",( |\"?(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\"?),\"(.*?)\"");
         TRegEx &re = v2 ? re2 : re3;
         const int pos = v2 ? 2 : 3;
+        TLineCounter lines(list.Text);
         for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
-            TChapterData *c = AddFrameTimed(list, re.group(pos), fps);
+            const int line = lines.At(re.groupPos(pos));
+            TChapterData *c = AddFrameTimed(list, re.group(pos), fps, line);
             c->Name1 = re.group(pos + 3);
             if (!v2)
                 c->Anchor = re.group(2);
             if (re.group(pos + 1) != QLatin1String(" ")) {
-                c->DurationNs = FrameTimeTextToNs(re.group(pos + 2), fps);
+                c->DurationNs = ListFrameTimeNs(re.group(pos + 2), fps, line);
                 c->EndNs = c->StartNs + c->DurationNs;
             }
         }

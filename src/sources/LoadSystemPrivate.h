@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 // Each thread keeps its own compiled expressions: TRegEx carries match state.
 #define LS_REGEX(var, pattern) thread_local TRegEx var(QStringLiteral(pattern))
@@ -105,6 +106,53 @@ inline QString WithCrLf(const QString &text)
         copy += QLatin1String("\r\n");
     return copy;
 }
+
+// The 1-based line of a position in text (lines end at CR LF, LF or CR).
+int LineAt(const QString &text, qsizetype pos);
+
+// Ends the reading (through Guarded): the line could not be read, with why when given.
+[[noreturn]] void RefuseLine(int line, const QString &lineText, const QString &why = {});
+
+// Ends the reading: the time in that line is out of range or no time.
+[[noreturn]] void RefuseTime(int line, const QString &time);
+
+// A clock time of a list ("HH:MM:SS", with a fraction after a point or comma, or hundredths after
+// a third colon) by the rule the chapters XML is read by: minutes and seconds at most 59, never
+// below 0, at most 2^63 - 1 ns. The time stands at pos in text; a minus sign right before it makes
+// it negative. Refused with its line otherwise.
+qint64 ListTimeNs(const QString &time, const QString &text, qsizetype pos);
+// The same for a time of that line, without a sign before it.
+qint64 ListTimeNs(const QString &time, int line);
+
+// A time of a list that counts frames (or cue sheet frames at 75 a second): refused with its line
+// where its numbers leave the range a time can hold.
+qint64 ListFrameTimeNs(const QString &time, double fps, int line);
+
+// The lines of positions met in increasing order, counted as the text is walked once.
+class TLineCounter
+{
+public:
+    explicit TLineCounter(const QString &text) : m_text(text) {}
+    int At(qsizetype pos)
+    {
+        for (const qsizetype end = qMin(pos, m_text.size()); m_at < end; ++m_at) {
+            const QChar c = m_text.at(m_at);
+            if (c == QLatin1Char('\n')
+                || (c == QLatin1Char('\r') && (m_at + 1 >= m_text.size() || m_text.at(m_at + 1) != QLatin1Char('\n'))))
+                ++m_line;
+        }
+        return m_line;
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_at = 0;
+    int m_line = 1;
+};
+
+// Every line of text from fromLine on that holds more than blanks and tabs must be among the lines
+// that gave a chapter (in increasing order); the first other one is refused with why.
+void RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why, int fromLine = 1);
 
 // An OGG chapter list the way mkvmerge reads one: every line without the blanks and tabs around
 // it, empty lines left out, each line ended by CR LF.

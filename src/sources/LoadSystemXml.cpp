@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <limits>
 
 using namespace loadsystem_detail;
 
@@ -71,6 +73,22 @@ qint64 SecondsTextToNs(const QString &text)
     return ns;
 }
 
+// A bookmark's seconds, whole or with a fraction after a point: none when negative, past the
+// range of a time or no such number.
+std::optional<qint64> BookmarkSecondsNs(const QString &text)
+{
+    LS_REGEX(re, "^([\\d]{1,18})(\\.([\\d]{1,18}))?$");
+    if (!re.exec(text))
+        return std::nullopt;
+    qint64 ns = 0;
+    if (__builtin_mul_overflow(re.group(1).toLongLong(), qint64(1000000000), &ns))
+        return std::nullopt;
+    const qint64 fraction = re.group(3).isEmpty() ? 0 : TimeTextToNs(QStringLiteral("0.") + re.group(3), tfFloatPoint);
+    if (__builtin_add_overflow(ns, fraction, &ns))
+        return std::nullopt;
+    return ns;
+}
+
 // num x (value / den) x 1e9, cut toward zero; false when it does not fit.
 bool TimeBaseToNs(qint64 num, qint64 den, qint64 value, qint64 &ns)
 {
@@ -86,6 +104,8 @@ struct TProbeChapter {
     qint64 start = 0;
     qint64 end = 0;
     QString name;
+    bool inRange = true; // start and end read as whole numbers of 64 bits
+    int line = 0;        // of the chapter element in ffprobe's XML; 0 in its JSON
 };
 
 // The shared part of both ffprobe forms.
@@ -111,7 +131,7 @@ TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chap
         }
         qint64 start = 0, end = 0;
         // The shift of a negative first start can push a later time past the 64-bit range.
-        bool inRange = TimeBaseToNs(num, den, pc.start, start) && TimeBaseToNs(num, den, pc.end, end);
+        bool inRange = pc.inRange && TimeBaseToNs(num, den, pc.start, start) && TimeBaseToNs(num, den, pc.end, end);
         if (inRange && list.Count() == 0 && start < 0) {
             shift = -start;
             start = 0;
@@ -120,8 +140,12 @@ TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chap
         }
         if (inRange && shift > 0 && i != chapters.size() - 1)
             inRange = !qAddOverflow(end, shift, &end);
+        // A later chapter that still starts before 0 has no time a chapter can hold.
+        inRange = inRange && start >= 0;
         if (!inRange) {
-            list.ErrorText = OwnText(QStringLiteral("Chapter %1 has a time out of range.")).arg(i + 1);
+            list.ErrorText = pc.line > 0 ? OwnText(QStringLiteral("Chapter %1 (line %2) has a time out of range.")).arg(i + 1).arg(pc.line)
+                                         : OwnText(QStringLiteral("Chapter %1 has a time out of range.")).arg(i + 1);
+            list.Clear();
             return leLoading;
         }
         TChapterData *c = NewChapter(list);
@@ -290,7 +314,14 @@ TLoadError TLoadSystem::ReadVlcBookmarkText(const QString &text, TSimpleChaps &l
             TChapterData *c = NewChapter(list);
             c->Name1 = text.mid(nameStart, nameEnd - nameStart);
             c->TimeText = text.mid(valueStart, close - valueStart);
-            c->StartNs = SecondsTextToNs(c->TimeText);
+            const std::optional<qint64> seconds = BookmarkSecondsNs(c->TimeText);
+            if (!seconds)
+                throw std::runtime_error(OwnText(QStringLiteral("The bookmark \"%1\" has the time \"%2\", which is "
+                                                                "negative, out of range or no number of seconds; the "
+                                                                "list is not loaded."))
+                                             .arg(c->Name1.left(200), c->TimeText.left(60))
+                                             .toStdString());
+            c->StartNs = *seconds;
             from = close + 1;
         }
         return ListAnswer(list);
@@ -311,8 +342,11 @@ TLoadError TLoadSystem::ReadFFprobeXml(TSimpleChaps &list, const QDomDocument &d
             }
             TProbeChapter pc;
             pc.timeBase = ch.attribute(QStringLiteral("time_base"));
-            pc.start = ch.attribute(QStringLiteral("start")).toLongLong(); // unreadable: 0
-            pc.end = ch.attribute(QStringLiteral("end")).toLongLong();
+            bool startRead = false, endRead = false;
+            pc.start = ch.attribute(QStringLiteral("start")).toLongLong(&startRead);
+            pc.end = ch.attribute(QStringLiteral("end")).toLongLong(&endRead);
+            pc.inRange = startRead && endRead;
+            pc.line = ch.lineNumber();
             const QDomElement tag = ch.firstChildElement(QStringLiteral("tag"));
             if (tag.attribute(QStringLiteral("key")) == QLatin1String("title"))
                 pc.name = tag.attribute(QStringLiteral("value"));
@@ -339,6 +373,11 @@ TLoadError TLoadSystem::ReadFFprobeJson(TSimpleChaps &list, const nlohmann::orde
                 }
                 TProbeChapter pc;
                 pc.timeBase = QString::fromStdString(ch["time_base"].get<std::string>());
+                // Past the 64-bit range the number is unsigned and would wrap.
+                const auto fits = [](const nlohmann::ordered_json &n) {
+                    return !n.is_number_unsigned() || n.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
+                };
+                pc.inRange = fits(ch["start"]) && fits(ch["end"]);
                 pc.start = ch["start"].get<qint64>();
                 pc.end = ch["end"].get<qint64>();
                 const auto tags = ch.find("tags");

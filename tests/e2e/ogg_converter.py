@@ -68,9 +68,9 @@ def test(s):
     days = [datetime.date.today()]  # the converter's date field starts with the day of the start
     source = os.path.join(s.files, "chapters.txt")
     with open(source, "w", encoding="utf-8") as f:
-        # Times without a fraction read another way than those with one.
-        f.write("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=00:01:00\n"
-                "CHAPTER02NAME=Middle\nCHAPTER03=00:02:05\nCHAPTER03NAME=End\n"
+        # Times in the other forms mkvmerge reads (one-digit fields, a comma) read as it reads them.
+        f.write("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=0:1:00.0\n"
+                "CHAPTER02NAME=Middle\nCHAPTER03=00:02:05,0\nCHAPTER03NAME=End\n"
                 "CHAPTER04=00:03:07.25\nCHAPTER04NAME=Credits\n")
     s.start()
     s.click(s.wait_widget("SpB_mV_ChapEditsBa_OGG"))

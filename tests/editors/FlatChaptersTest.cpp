@@ -108,10 +108,10 @@ TEST(FlatChapterTexts, AvchdLineAlwaysHoldsThreeSeparators)
     full.Name1 = "Ein\tTab";
     full.Name2 = "zwei\nZeilen";
     full.Name3 = "Drei";
-    full.Name4 = "Vier";
+    full.Name4 = "Vi\ter"; // the last name too: a tab there would end the row's names early
     list.Append(full);
     EXPECT_EQ(AVCHDChapterText(list), "00:01:00.000\t \tIntro\\n\\n\\n\t00:01:05.000\n"
-                                      "00:01:00.000\t \tEin Tab\\nzwei Zeilen\\nDrei\\nVier\t00:01:05.000\n");
+                                      "00:01:00.000\t \tEin Tab\\nzwei Zeilen\\nDrei\\nVi er\t00:01:05.000\n");
 }
 
 TEST(FlatChapterTexts, WritingReplacesAtomicallyAndReportsFailures)

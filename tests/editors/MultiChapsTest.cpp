@@ -150,13 +150,22 @@ TEST(MultiChapsOgg, SeriesPlaces)
     EXPECT_EQ(oggTimes(ogg), (QList<qint64>{0, MIN}));
 }
 
-TEST(MultiChapsAvchd, MiddleThumbnails)
+// The multiAVCHD editor with one tab, its thumbnails in the middle of each chapter.
+class MultiChapsAvchd : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        settings.autoThumbnail = true;
+        settings.ThumbnailMode = tmTimeMiddle;
+        avchd.Chapters().AddTab(true);
+    }
     TAVCHDSettings settings;
-    settings.autoThumbnail = true;
-    settings.ThumbnailMode = tmTimeMiddle;
-    TAVCHD avchd(settings);
-    avchd.Chapters().AddTab(true);
+    TAVCHD avchd{settings};
+};
+
+TEST_F(MultiChapsAvchd, MiddleThumbnails)
+{
     avchd.InsertMultiChapters(1, 10 * MIN, 0, true, false, false, true, false, false, itLast); // a chapter at 0
     avchd.InsertMultiChapters(3, 10 * MIN, 0, true, false, false, true, false, false, itAfter);
     const auto &list = avchd.Chapters().Current()->Chapters;
@@ -166,4 +175,24 @@ TEST(MultiChapsAvchd, MiddleThumbnails)
         thumbs << list.At(i).ThumbnailTime;
     EXPECT_EQ(thumbs, (QList<qint64>{5 * MIN, 15 * MIN, 25 * MIN, 30 * MIN}));
     EXPECT_EQ(list.At(1).ThumbnailText, QStringLiteral("00:15:00.000"));
+}
+
+// Several chapters inserted before others with "move following times": each later chapter moves
+// whole, its thumbnail time with its start.
+TEST_F(MultiChapsAvchd, MovedChaptersTakeTheirThumbnailsAlong)
+{
+    avchd.InsertMultiChapters(3, 10 * MIN, 0, true, false, false, true, false, false, itLast); // 0, 10, 20 min
+    const auto &list = avchd.Chapters().Current()->Chapters;
+    ASSERT_EQ(list.Count(), 3);
+    const qint64 thumbOf1 = list.At(1).ThumbnailTime;
+    const qint64 thumbOf2 = list.At(2).ThumbnailTime;
+    settings.autoThumbnail = false; // no new thumbnails: the moved ones are the ones kept
+    avchd.Chapters().FocusChanged(avchd.Chapters().TabIndex, 0);
+    avchd.InsertMultiChapters(2, MIN, 0, true, false, false, true, false, false, itAfter);
+    ASSERT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.At(3).Time, 12 * MIN);
+    EXPECT_EQ(list.At(4).Time, 22 * MIN);
+    EXPECT_EQ(list.At(3).ThumbnailTime, thumbOf1 + 2 * MIN);
+    EXPECT_EQ(list.At(4).ThumbnailTime, thumbOf2 + 2 * MIN);
+    EXPECT_EQ(list.At(4).ThumbnailText, NsToTimeText(thumbOf2 + 2 * MIN, tfHHMMSSMS));
 }

@@ -82,8 +82,7 @@ TEST(CommandLineTest, SplitRunsByModesAndOptions)
          {"a.xml", "a_1.xml", "a_2.xml", "a_3.xml", "b.txt", "b_1.txt", "b_2.txt", "b_3.txt"}},
         {"blanks separate points too", {"-S", "individual", "2 4", "@/b.txt"}, 0,
          {"a.xml", "b.txt", "b_1.txt", "b_2.txt", "b_3.txt"}},
-        {"X below 2 is 2", {"-S", "x-chapters", "1", "@/a.xml"}, 0,
-         {"a.xml", "a_1.xml", "a_2.xml", "a_3.xml", "b.txt"}},
+        {"X below 2 is refused", {"-S", "x-chapters", "1", "@/a.xml"}, 1, {"a.xml", "b.txt"}},
         {"ranges, the second open", {"-S", "by-parts", "1-3,4-", "@/b.txt"}, 0,
          {"a.xml", "b.txt", "b_1.txt", "b_2.txt"}},
         {"every edition, new name cleaned", {"-S", "x-chapters", "3", "--edition-nr", "0", "--NEW-NAME", "../x:y", "@/a.xml"}, 0,
@@ -169,6 +168,54 @@ TEST(CommandLineTest, SplitSaysWhatThePartsLeaveOutAsTheWindowDoes)
         LoadChaptersXml(window, error, file, false);
         for (const QString &note : window.LoadNotes)
             EXPECT_TRUE(errors.contains(note)) << c.what << ": " << note.toStdString();
+    }
+}
+
+// The split says why it splits nothing, in true words: a part size below 2 and a chapter past the
+// last are refused as such; a list line it cannot read is named with its line, as the window names
+// it; the forms mkvmerge reads are split.
+TEST(CommandLineTest, SplitSaysTheTrueReason)
+{
+    const QByteArray first = "CHAPTER01=00:00:00.000\nCHAPTER01NAME=one\n";
+    const struct
+    {
+        QStringList args;
+        QByteArray text;
+        int exitCode;
+        QString says; // on stderr; for a split, the second part's first time line
+    } cases[] = {
+        {{"x-chapters", "1"}, oggText(4), 1, "x-chapters needs a whole number of 2 or more, not \"1\""},
+        {{"x-chapters", "0"}, oggText(4), 1, "x-chapters needs a whole number of 2 or more, not \"0\""},
+        {{"x-chapters", "-1"}, oggText(4), 1, "x-chapters needs a whole number of 2 or more, not \"-1\""},
+        {{"individual", "99"}, oggText(4), 1, "not split: chapter 99 lies beyond the last chapter (4)"},
+        {{"individual", "2"}, first + "CHAPTER02=00:00:01.000\nCHAPTER02NAME=two\nCHAPTER03NAME=x\n", 1, "not split: Line 5 "},
+        {{"individual", "2"}, first + "CHAPTER02NAME=two\nCHAPTER03=00:00:02.000\nCHAPTER03NAME=three\n", 1,
+         "not split: Line 3 "},
+        {{"individual", "2"}, first + "CHAPTER02=00:00:01\nCHAPTER02NAME=two\n", 1, "no time mkvmerge reads"},
+        {{"individual", "2"}, first + "CHAPTER02=999999999999999999:00:00.000\nCHAPTER02NAME=two\n", 1, "out of range"},
+        {{"individual", "2"}, "00:00:00.000\t \tone\t00:00:02.000\n00:00:02.000\t\ttwo\t00:00:04.000\n", 1, "not split: Line 2 "},
+        {{"individual", "2"}, first + "CHAPTER02 = 0:0:01,500000\nCHAPTER02NAME=two\nCHAPTER03=00:00:03.5000000001\nCHAPTER03NAME=\n",
+         0, "CHAPTER02=00:00:02.000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.args.join(' ') + " " + QString::fromUtf8(c.text)).toStdString());
+        const QString dir = testsupport::makeTempDir(QStringLiteral("cli-true"));
+        ASSERT_TRUE(testsupport::writeFile(dir + "/b.txt", c.text));
+        TGUIcli cl(QStringList{"morvane", "-S"} + c.args + QStringList{dir + "/b.txt"});
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), c.exitCode) << errors.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(errors.contains(c.says)) << errors.toStdString();
+            EXPECT_EQ(filesIn(dir), QStringList{"b.txt"});
+            continue;
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        ASSERT_EQ(filesIn(dir), (QStringList{"b.txt", "b_1.txt", "b_2.txt"}));
+        const QString second = QString::fromUtf8(testsupport::readFile(dir + "/b_2.txt"));
+        EXPECT_TRUE(second.contains("CHAPTER01=00:00:00.000")) << second.toStdString();
+        EXPECT_TRUE(second.contains(c.says)) << second.toStdString();
+        EXPECT_TRUE(second.contains("NAME=Chapter 03")) << second.toStdString();
     }
 }
 

@@ -25,7 +25,9 @@ const QString Cue = QStringLiteral("REM GENRE Rock\r\nPERFORMER \"Band\"\r\nTITL
 // For every expression a sample it accepts and a near miss it refuses.
 const DetectCase DetectCases[] = {
     {".txt", "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\n", cfOGG_txt},
-    {".txt", "CHAPTER01=00:60:00.000\r\nCHAPTER01NAME=Intro\r\n", cfUnknown},
+    // A time line mkvmerge refuses is still an OGG list: its reader names the line.
+    {".txt", "CHAPTER01=00:60:00.000\r\nCHAPTER01NAME=Intro\r\n", cfOGG_txt},
+    {".txt", "chapter01=00:00:00.000\r\nchapter01name=Intro\r\n", cfUnknown},
     {".txt", "00:00:00.000\t \tIntro\t00:05:00.000\r\n", cfmultiAVCHD_txt},
     {".txt", "x 00:00:00.000\t \tIntro\t0:05:00.000\r\n", cfUnknown},
     {".txt", "Menu\r\n00:00:00.000                : en:Chapter 1\r\n", cfMediaInfo_txt},

@@ -395,7 +395,7 @@ TEST(FrameFiles, AListThatGivesNoChapterIsNamedNotLoaded)
         const char *text;
         TChapterFormat format;
     } files[] = {
-        {"cells.txt", "6\n\n3\nhello\n", cfCelltimes_txt},
+        {"cells.txt", "6\n\n3\n", cfCelltimes_txt},
         {"hcenc.txt", "*CHAPTER 1\n", cfHCEnc_txt}, // the first number is the count: no chapter
     };
     for (const auto &f : files) {

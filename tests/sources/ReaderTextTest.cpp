@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 struct Entry {
@@ -46,14 +48,14 @@ using testtimes::S;
 
 TEST(ReadOggChapters, TimesNamesAndLineEnds)
 {
-    const QString text = "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\nCHAPTER02=00:01:30\r\n"
+    const QString text = "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\nCHAPTER02=00:01:30.000\r\n"
                          "CHAPTER02NAME=Größe\r\nCHAPTER03=01:00:00.5\r\nCHAPTER03NAME=Last";
     for (const QString &t : {text, QString(text).replace("\r\n", "\n")}) {
         TSimpleChaps list;
         ASSERT_EQ(DetectAndRead(".txt", t, list), leOK);
         EXPECT_EQ(list.Format, cfOGG_txt);
         // The last name line ends without a line break: read all the same, as mkvmerge does.
-        ExpectEntries(list, {{"00:00:00.000", 0, "Intro"}, {"00:01:30", 90 * S, "Größe"}, {"01:00:00.5", 3600500000000LL, "Last"}});
+        ExpectEntries(list, {{"00:00:00.000", 0, "Intro"}, {"00:01:30.000", 90 * S, "Größe"}, {"01:00:00.5", 3600500000000LL, "Last"}});
     }
     TSimpleChaps hybrid;
     ASSERT_EQ(DetectAndRead(".chp", "CHAPTER01=00:00:10.250\nCHAPTER01NAME=A\n", hybrid), leOK);
@@ -348,13 +350,20 @@ TEST(TextReaders, NothingFoundIsNoContent)
 {
     TLoadSystem ls;
     TSimpleChaps list;
-    list.Text = "nothing here";
+    list.Text = "\r\n \t\r\n";
     EXPECT_EQ(ls.ReadOggChapters(list), leNoContent);
     EXPECT_EQ(ls.ReadMultiAvchd(list), leNoContent);
-    EXPECT_EQ(ls.ReadSvcd(list), leNoContent);
     EXPECT_EQ(ls.ReadBSPlayer(list), leNoContent);
     EXPECT_EQ(ls.ReadTimecodes(list), leNoContent);
+    list.Text = "nothing here";
+    EXPECT_EQ(ls.ReadSvcd(list), leNoContent);
     EXPECT_EQ(ls.ReadMediaInfo(list), leNoContent);
+    // The readers that account for every line name one that gives no chapter.
+    for (const auto read : {&TLoadSystem::ReadOggChapters, &TLoadSystem::ReadMultiAvchd, &TLoadSystem::ReadBSPlayer,
+                            &TLoadSystem::ReadTimecodes}) {
+        EXPECT_EQ((ls.*read)(list), leLoading);
+        EXPECT_TRUE(list.ErrorText.contains("Line 1 ") && list.ErrorText.contains("nothing here")) << list.ErrorText.toStdString();
+    }
     EXPECT_EQ(ls.ReadTimeList("(", list), leLoading); // a broken expression is an error
     EXPECT_FALSE(list.ErrorText.isEmpty());
 }
@@ -401,7 +410,7 @@ TEST(TextReaders, BoundedReadersAgreeWithTheExpressions)
         // Hours of 2 to 18 digits (the last ones of a longer run), several times per line, and
         // digits of other scripts, which the expression takes as digits too.
         {"([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]\\.[\\d]{3})", 1, 2, &TLoadSystem::ReadTimecodes,
-         "00:00:00.000\r\n1234567890123456789012:34:56.789x\n12:60:00.000 7:00:00.000 99:59:59.9999 "
+         "00:00:00.000\r\n00:01:02.003 00:00:00.000\t99:59:59.999\r\n1234567890123456789012:34:56.789x\n12:60:00.000 7:00:00.000 99:59:59.9999 "
          "00:01:02.0030:00:00.000\r\r\n\u0661\u0662:00:00.000 \u00e9 01:00:00.000 0\u0663:00:00.000\n"
          "00:00:00.00\n123:45:67.890 12:34:5a.123 a12:34:56.789:01:02.345 12:34:56.78\r1 ::00:00:00.000"},
         {"(.*?) = ([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2})\\r\\n", 2, 1, &TLoadSystem::ReadSvcd,
@@ -410,18 +419,35 @@ TEST(TextReaders, BoundedReadersAgreeWithTheExpressions)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
+        // A reader that accounts for every line refuses one it does not read whole, naming it:
+        // that line goes, until the reader reads the rest, which must give what the expression
+        // finds in it.
+        QString text = QString::fromUtf8(c.text);
+        TLoadSystem ls;
+        TSimpleChaps list;
+        int refused = 0;
+        for (;;) {
+            list = TSimpleChaps();
+            list.Text = text;
+            if ((ls.*c.reader)(list) != leLoading)
+                break;
+            TRegEx line(QStringLiteral("^Line (\\d+) "));
+            ASSERT_TRUE(line.exec(list.ErrorText)) << list.ErrorText.toStdString();
+            QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            lines.removeAt(line.group(1).toInt() - 1);
+            text = lines.join(QStringLiteral("\r\n"));
+            ++refused;
+        }
+        if (c.reader == &TLoadSystem::ReadSvcd)
+            EXPECT_EQ(refused, 0);
         TRegEx re(c.pattern);
         QStringList expected;
         // The last line counts without its line end too: the expression runs on it ended.
-        QString ended = QString::fromUtf8(c.text);
+        QString ended = text;
         if (!ended.endsWith(QLatin1Char('\n')))
             ended += QStringLiteral("\r\n");
         for (bool ok = re.exec(ended); ok; ok = re.execNext())
             expected << re.group(c.timeGroup) + "|" + re.group(c.nameGroup);
-        TLoadSystem ls;
-        TSimpleChaps list;
-        list.Text = c.text;
-        (ls.*c.reader)(list);
         QStringList got;
         for (int i = 0; i < list.Count(); ++i) {
             const TChapterData *ch = list.GetChapter(i);
@@ -432,5 +458,6 @@ TEST(TextReaders, BoundedReadersAgreeWithTheExpressions)
             got << ch->TimeText + "|" + name;
         }
         EXPECT_EQ(got, expected);
+        EXPECT_GE(got.size(), 2);
     }
 }

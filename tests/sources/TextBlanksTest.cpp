@@ -126,7 +126,7 @@ TEST(TextBlanks, OggListsReadWholeAsMkvmergeReadsThem)
 TEST(TextBlanks, AnOggTimeLineThatCannotBeReadRefusesTheList)
 {
     const QByteArray texts[] = {
-        "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\nCHAPTER02=0:00:01.000\nCHAPTER02NAME=Two\n",
+        "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\nCHAPTER02=00:00:01\nCHAPTER02NAME=Two\n",
         "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\nCHAPTER02=00:00:01.000\nCHAPTER03=00:00:02.000\nCHAPTER03NAME=Three\n",
     };
     const QString dir = testsupport::makeTempDir(QStringLiteral("ogg_refused"));

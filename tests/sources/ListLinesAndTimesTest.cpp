@@ -1,0 +1,311 @@
+// Text chapter lists read line by line: every line that is not blank gives its chapter or the list
+// is refused with that line, and a time out of range, negative or with a field past its limit is
+// refused with its line, by the rule a chapters XML is read by. OGG lists as mkvmerge 74 reads
+// them (the table says where it answers otherwise, and why the answer here is sounder); mkvmerge
+// itself checks the table where it is installed.
+#include "common/TestSupport.h"
+#include "model/TimesEx.h"
+#include "sources/LoadSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDomDocument>
+
+namespace {
+
+using testtimes::S;
+
+// A chapter as "ns|name", or the refusal as "line N".
+QStringList Answer(const TSimpleChaps &list, TLoadError answer)
+{
+    if (answer == leOK) {
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i)
+            out << QStringLiteral("%1|%2").arg(list.GetChapter(i)->StartNs).arg(list.GetChapter(i)->Name1);
+        return out;
+    }
+    const QString text = list.ErrorText;
+    const qsizetype at = text.indexOf(QLatin1String("Line "));
+    return {at < 0 ? QStringLiteral("answer %1: %2").arg(answer).arg(text) : text.mid(at, text.indexOf(QLatin1Char(' '), at + 5) - at)};
+}
+
+struct OggRow
+{
+    const char *what;
+    QByteArray text;
+    QStringList read; // chapters, or {"Line N"}
+    const char *why;  // a word of the refusal ("" for a read list)
+    // mkvmerge's own answer where it is another: the chapters it writes ("" when the same).
+    const char *mkvmerge;
+};
+
+const QByteArray kFirst = "CHAPTER01=00:00:00.000\nCHAPTER01NAME=one\n";
+
+const QList<OggRow> &OggRows()
+{
+    static const QList<OggRow> rows = {
+        {"six fraction digits", kFirst + "CHAPTER02=00:00:01.500000\nCHAPTER02NAME=two\n", {"0|one", "1500000000|two"}, "", ""},
+        {"nine fraction digits", kFirst + "CHAPTER02=00:00:01.123456789\nCHAPTER02NAME=two\n", {"0|one", "1123456789|two"}, "", ""},
+        {"ten fraction digits: the first nine count", kFirst + "CHAPTER02=00:00:01.1234567899\nCHAPTER02NAME=two\n",
+         {"0|one", "1123456789|two"}, "", ""},
+        {"a comma before the fraction", kFirst + "CHAPTER02=00:00:01,5\nCHAPTER02NAME=two\n", {"0|one", "1500000000|two"}, "", ""},
+        {"one-digit hour and minute", kFirst + "CHAPTER02=1:2:01.5\nCHAPTER02NAME=two\n", {"0|one", "3721500000000|two"}, "", ""},
+        {"blanks around the equals signs", "CHAPTER01 = 00:00:00.000\nCHAPTER01NAME = one\nCHAPTER02= 00 : 00 : 01 . 5\nCHAPTER02NAME =two\n",
+         {"0| one", "1500000000|two"}, "", ""},
+        {"text after the fraction", kFirst + "CHAPTER02=00:00:01.5 x\nCHAPTER02NAME=two\n", {"0|one", "1500000000|two"}, "", ""},
+        {"an empty name is named by its number", kFirst + "CHAPTER07=00:00:01.000\nCHAPTER07NAME=\n", {"0|one", "1000000000|Chapter 02"}, "", ""},
+        {"a NUL ends the name", kFirst + QByteArray("CHAPTER02=00:00:01.000\nCHAPTER02NAME=t\0wo\n", 42), {"0|one", "1000000000|t"}, "", ""},
+        {"the largest time", kFirst + "CHAPTER02=2562047:47:16.854\nCHAPTER02NAME=two\n", {"0|one", "9223372036854000000|two"}, "", ""},
+        {"a time without fraction", kFirst + "CHAPTER02=00:00:01\nCHAPTER02NAME=two\n", {"Line 3"}, "no time mkvmerge reads", ""},
+        {"a minus sign", kFirst + "CHAPTER02=-00:00:01.000\nCHAPTER02NAME=two\n", {"Line 3"}, "no time mkvmerge reads", ""},
+        {"minute 60", kFirst + "CHAPTER02=00:60:01.000\nCHAPTER02NAME=two\n", {"Line 3"}, "out of range", ""},
+        {"second 99", kFirst + "CHAPTER02=00:01:99.000\nCHAPTER02NAME=two\n", {"Line 3"}, "out of range", ""},
+        {"a name line without its time line", kFirst + "CHAPTER02NAME=two\nCHAPTER03=00:00:02.000\nCHAPTER03NAME=three\n",
+         {"Line 3"}, "a name line without the time line", ""},
+        {"an orphan name line at the end", kFirst + "CHAPTER02=00:00:01.000\nCHAPTER02NAME=two\nCHAPTER03NAME=x\n", {"Line 5"},
+         "a name line without the time line", ""},
+        {"a line of another kind", kFirst + "foo\nCHAPTER02=00:00:01.000\nCHAPTER02NAME=two\n", {"Line 3"}, "no CHAPTERxx=", ""},
+        // mkvmerge drops the chapter without a word: here the line is named.
+        {"a time line without its name at the end", kFirst + "CHAPTER02=00:00:01.000\n", {"Line 3"}, "no CHAPTERxxNAME= line",
+         "0|one"},
+        {"one past the largest time", kFirst + "CHAPTER02=2562047:47:16.855\nCHAPTER02NAME=two\n", {"Line 3"}, "out of range",
+         "0|one"},
+        // mkvmerge's 32-bit hours wrap: it writes another time than the text's.
+        {"hours past 32 bits", kFirst + "CHAPTER02=999999999999999999:00:00.000\nCHAPTER02NAME=two\n", {"Line 3"}, "out of range",
+         "0|one;7208949328873218048|two"},
+    };
+    return rows;
+}
+
+QString WriteList(const QString &dir, const QString &name, const QByteArray &text)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    EXPECT_TRUE(testsupport::writeFile(path, text));
+    return path;
+}
+
+} // namespace
+
+// The window's open and the file reader (one reader), and the loader of the command-line split.
+TEST(OggListForms, ReadAsMkvmergeReadsThemOrRefusedWithTheLine)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("ogg-forms"));
+    int n = 0;
+    for (const OggRow &row : OggRows()) {
+        SCOPED_TRACE(row.what);
+        const QString path = WriteList(dir, QStringLiteral("l%1.txt").arg(n++), row.text);
+        TLoadSystem ls;
+        TSimpleChaps file;
+        const TLoadError fileAnswer = ls.ReadChapterFile(path, file);
+        EXPECT_EQ(Answer(file, fileAnswer), row.read) << file.ErrorText.toStdString();
+        EXPECT_TRUE(file.ErrorText.contains(QString::fromUtf8(row.why))) << file.ErrorText.toStdString();
+        if (fileAnswer == leOK)
+            EXPECT_EQ(file.Format, cfOGG_txt);
+        TSimpleChaps split;
+        split.FileName = path;
+        const TLoadError splitAnswer = ls.LoadTextChapters(split);
+        EXPECT_EQ(Answer(split, splitAnswer), row.read) << split.ErrorText.toStdString();
+    }
+}
+
+// The table's answers are mkvmerge's, where it is installed.
+TEST(OggListForms, MkvmergeAnswersAsTheTableSays)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("ogg-peer"));
+    int n = 0;
+    for (const OggRow &row : OggRows()) {
+        SCOPED_TRACE(row.what);
+        const QString path = WriteList(dir, QStringLiteral("l%1.txt").arg(n), row.text);
+        const QString mks = dir + QStringLiteral("/l%1.mks").arg(n++);
+        QByteArray out;
+        const int code = testsupport::runTool("mkvmerge", {"-o", mks, "--chapters", path}, &out);
+        const QString mkvmerge = QString::fromLatin1(row.mkvmerge);
+        const bool refused = row.read.size() == 1 && row.read.first().startsWith(QLatin1String("Line "));
+        if (refused && mkvmerge.isEmpty()) {
+            EXPECT_EQ(code, 2) << out.toStdString();
+            continue;
+        }
+        ASSERT_LT(code, 2) << out.toStdString();
+        const QString xml = mks + QStringLiteral(".xml");
+        ASSERT_EQ(testsupport::runTool("mkvextract", {mks, "chapters", xml}, &out), 0);
+        // Start times and names as mkvmerge wrote them.
+        QStringList got;
+        const QString text = QString::fromUtf8(testsupport::readFile(xml));
+        qsizetype at = 0;
+        for (;;) {
+            const qsizetype start = text.indexOf(QLatin1String("<ChapterTimeStart>"), at);
+            if (start < 0)
+                break;
+            const qsizetype name = text.indexOf(QLatin1String("<ChapterString>"), start);
+            const QString time = text.mid(start + 18, text.indexOf(QLatin1Char('<'), start + 18) - start - 18);
+            const QString string = text.mid(name + 15, text.indexOf(QLatin1Char('<'), name + 15) - name - 15);
+            got << QStringLiteral("%1|%2").arg(TimeTextToNs(time, tfHHMMSSNS)).arg(string);
+            at = name;
+        }
+        EXPECT_EQ(got, mkvmerge.isEmpty() ? row.read : mkvmerge.split(QLatin1Char(';')));
+    }
+}
+
+namespace {
+
+struct ListRow
+{
+    const char *what;
+    const char *ext;
+    QByteArray text;
+    QStringList read; // chapters, or {"Line N"}
+    double fps = 0;   // a frame list read at this rate
+};
+
+// Each row's list as a file, read by the file reader (frame lists at their rate).
+void ExpectRows(const QList<ListRow> &rows, const QString &folder)
+{
+    const QString dir = testsupport::makeTempDir(folder);
+    int n = 0;
+    for (const ListRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = WriteList(dir, QStringLiteral("l%1%2").arg(n++).arg(QString::fromLatin1(row.ext)), row.text);
+        TLoadSystem ls;
+        TSimpleChaps list;
+        TLoadError answer = ls.ReadChapterFile(path, list);
+        if (answer == leOK && TLoadSystem::IsFrameFormat(list.Format)) {
+            list.Fps = row.fps;
+            answer = ls.LoadFrameFormat(list);
+        }
+        EXPECT_EQ(Answer(list, answer), row.read);
+    }
+}
+
+} // namespace
+
+// A line in another form is named, not passed over; an impossible time is refused with its line
+// rather than read as another time.
+TEST(ListLines, EveryLineIsReadOrNamed)
+{
+    const QList<ListRow> rows = {
+        {"multiAVCHD: no blank between the tabs", ".txt",
+         "00:00:00.000\t \tone\t00:00:02.000\n00:00:02.000\t\ttwo\t00:00:04.000\n00:00:04.000\t \tthree\t00:00:06.000\n", {"Line 2"}},
+        {"multiAVCHD: a blank before a tab", ".txt",
+         "00:00:00.000\t \tone\t00:00:02.000\n00:00:02.000 \t \ttwo\t00:00:04.000\n", {"Line 2"}},
+        {"multiAVCHD: rows as written", ".txt", "00:00:00.000\t \tone\t00:00:02.000\n\n00:00:02.000\t \ttwo\t00:00:04.000\n",
+         {"0|one", "2000000000|two"}},
+        {"timecodes: a comma", ".txt", "00:00:00.000\n00:00:02,000\n00:00:04.000\n", {"Line 2"}},
+        {"timecodes: hours of one digit", ".txt", "00:00:00.000\n0:00:02.000\n", {"Line 2"}},
+        {"MediaInfo: two fraction digits", ".txt",
+         "Menu\n00:00:00.000 : en:one\n00:00:02.00 : en:two\n00:00:04.000 : en:three\n", {"Line 3"}},
+        {"tsMuxeR: two fraction digits", ".txt", "--custom-chapters=00:00:00.000;00:00:02.00;00:00:04.000\n", {"Line 1"}},
+        {"tsMuxeR: as written", ".txt", "--custom-chapters=00:00:00.000;00:00:02.000\n", {"0|", "2000000000|"}},
+        {"BSPlayer: a line without its name", ".ini", "[ChaptersX]\n1=00:00:00 one\n2=00:00:02\n", {"Line 3"}},
+        // Frame lists: their head comes before the first entry; a line after it is an entry.
+        {"Celltimes: a word among the numbers", ".txt", "0\n1500\nabc\n3000\n", {"Line 3"}, 25},
+        {"Celltimes as written", ".txt", "0\n1500\n", {"0|", "60000000000|"}, 25},
+        {"CCE SP: a time with a point", ".txt", "%Frame Rate 25\n00:00:10:00\n00:00:20.00\n", {"Line 3"}, 25},
+        {"MicroDVD: a line without its frame", ".ini", "[CHAPTERS]\n1=0 one\nfoo\n2=1500 two\n", {"Line 3"}, 25},
+    };
+    ExpectRows(rows, QStringLiteral("list-lines"));
+}
+
+TEST(ListLines, ImpossibleTimesAreRefusedWithTheirLine)
+{
+    const QByteArray huge = "999999999999999999";
+    const QList<ListRow> rows = {
+        {"multiAVCHD past the largest time", ".txt",
+         "00:00:00.000\t \tone\t00:00:02.000\n2562047:47:16.855\t \ttwo\t00:00:04.000\n", {"Line 2"}},
+        {"multiAVCHD hours past the range", ".txt", "00:00:00.000\t \tone\t00:00:02.000\n" + huge + ":00:00.000\t \ttwo\t00:00:04.000\n",
+         {"Line 2"}},
+        {"timecodes past the range", ".txt", "00:00:00.000\n" + huge + ":00:00.000\n", {"Line 2"}},
+        {"timecodes negative", ".txt", "00:00:00.000\n-00:00:01.000\n", {"Line 2"}},
+        {"tsMuxeR past the range", ".txt", "--custom-chapters=00:00:00.000;" + huge + ":00:00.000\n", {"Line 1"}},
+        {"MediaInfo hours past two digits", ".txt", "Menu\n00:00:00.000 : en:one\n99999999:00:00.000 : en:two\n", {"Line 3"}},
+        {"MediaInfo minute 99", ".txt", "Menu\n00:00:00.000 : en:one\n00:99:00.000 : en:two\n", {"Line 3"}},
+        {"BSPlayer second 99", ".ini", "[ChaptersX]\n1=00:00:00 one\n2=00:01:99 two\n", {"Line 3"}},
+        {"BSPlayer the largest time", ".ini", "[ChaptersX]\n1=2562047:47:16 one\n", {"9223372036000000000|one"}},
+        {"SVCD past the range", ".txt", "one = 00:00:00:00\ntwo = " + huge + ":00:00:00\n", {"Line 2"}},
+        {"BeSplit past the range", ".txt", "BeSplit -core( -input a.ac3 ) -split( 1.000 " + huge + ".000 )\n", {"Line 1"}},
+        {"chapter queue past the range", ".chp", "1 :*: 00:00:00.000 :*: one :*: \n2 :*: " + huge + ":00:00.000 :*: two :*: \n",
+         {"Line 2"}},
+        // Frame lists: a number past the range is no frame 0.
+        {"Celltimes", ".txt", "0\n99999999999\n", {"Line 2"}, 25},
+        {"HCEnc", ".txt", "*CHAPTER 2\n0\n99999999999\n", {"Line 3"}, 25},
+        {"x264", ".txt", "0 I\n99999999999 I\n", {"Line 2"}, 25},
+        {"MeGUI", ".qpf", "0 K\n99999999999 K\n", {"Line 2"}, 25},
+        {"Celltimes negative", ".txt", "0\n1500\n-3000\n", {"Line 3"}, 25},
+        {"x264 negative", ".txt", "0 I\n-1500 I\n", {"Line 2"}, 25},
+        {"MicroDVD", ".ini", "[CHAPTERS]\n1=0 one\n2=99999999999 two\n", {"Line 3"}, 25},
+        {"TCL", ".txt", "00:00:00:00\n" + huge + ":00:00:00\n", {"Line 2"}, 25},
+        {"DVDAuthor", ".txt", "chapters=\"00:00:00.00," + huge + ":00:00.00\"\n", {"Line 1"}, 25},
+        {"CCE SP", ".txt", "%Frame Rate 25\n00:00:00:00\n" + huge + ":00:00:00\n", {"Line 3"}, 25},
+        {"Spruce", ".chp", "$Spruce_IFrame_List\n00:00:00:00\n" + huge + ":00:00:00\n", {"Line 3"}, 25},
+        {"Sonic Cinevision", ".csv", "00:00:00:00\n" + huge + ":00:00:00\n", {"Line 2"}, 25},
+        {"Sonic Scenarist", ".csv", "25\nNonDrop\n00:00:00:00\n" + huge + ":00:00:00\n", {"Line 4"}, 25},
+        {"CCE SD DVD", ".csv", "00,00,00,00,one\n" + huge + ",00,00,00,two\n", {"Line 2"}, 25},
+        {"Scenarist SD", ".csv", "01,one,00:00:00;00\n02,two," + huge + ":00:00;00\n", {"Line 2"}, 25},
+        {"Scenarist BD", ".tsv", "Timecode Format\t25\tNonDrop\t\nChapter Number\tTimecode\tChapter Label\tMark Type\n"
+                                 "01\t00:00:10:00\tone\t1\n02\t" + huge + ":00:00:00\ttwo\t1\n", {"Line 4"}, 25},
+        {"Premiere", ".csv", "Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type\n"
+                             "one\ta\t00:00:10:00\t00:00:20:00\t00:00:10:00\tComment\n"
+                             "two\tb\t" + huge + ":00:00:00\t00:00:20:00\t00:00:10:00\tComment\n", {"Line 3"}, 25},
+        {"EDIUS", ".csv", "# EDIUS Marker list\n# Format Version 2\n# Created Date : x\n#\n# No, Position, Duration, Comment\n"
+                          "1,\"00:01:00:00\",00:00:10:00,\"one\"\n2,\"" + huge + ":00:00:00\",00:00:10:00,\"two\"\n", {"Line 7"}, 25},
+        {"cue sheet", ".cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
+                              + huge + ":00:00\n", {"Line 5"}},
+    };
+    ExpectRows(rows, QStringLiteral("list-times"));
+}
+
+// ffprobe's starts and VLC's bookmark times: past the range or below 0 they are refused, never a
+// chapter without a time.
+TEST(ListLines, ProbeAndBookmarkTimesOutOfRange)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("probe-times"));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        const char *says; // empty: read
+    } cases[] = {
+        {"big.json", R"({"chapters":[{"time_base":"1/1000","start":0,"end":1000,"tags":{"title":"one"}},)"
+                     R"({"time_base":"1/1000","start":10000000000000000000,"end":10000000000000000000}]})",
+         "Chapter 2 has a time out of range."},
+        {"negative.json", R"({"chapters":[{"time_base":"1/1000","start":0,"end":1000},)"
+                          R"({"time_base":"1/1000","start":-5000,"end":1000}]})",
+         "Chapter 2 has a time out of range."},
+        // A negative first start moves every chapter up: read.
+        {"first.json", R"({"chapters":[{"time_base":"1/1000","start":-500,"end":1000},)"
+                       R"({"time_base":"1/1000","start":1000,"end":2000}]})",
+         ""},
+        {"big.xml", "<ffprobe>\n<chapters>\n<chapter id=\"0\" time_base=\"1/1000\" start=\"0\" end=\"1000\"/>\n"
+                    "<chapter id=\"1\" time_base=\"1/1000\" start=\"99999999999999999999\" end=\"1\"/>\n</chapters>\n</ffprobe>\n",
+         "Chapter 2 (line 4) has a time out of range."},
+        {"negative.m3u8", "#EXTM3U\n#EXTINF:10,a\n#EXTVLCOPT:bookmarks={name=one,time=0},{name=two,time=-5}\na.mkv\n",
+         "\"two\" has the time \"-5\""},
+        {"big.m3u8", "#EXTM3U\n#EXTINF:10,a\n#EXTVLCOPT:bookmarks={name=one,time=0},{name=two,time=99999999999}\na.mkv\n",
+         "\"two\" has the time \"99999999999\""},
+        {"fraction.m3u8", "#EXTM3U\n#EXTINF:10,a\n#EXTVLCOPT:bookmarks={name=one,time=0},{name=two,time=1.5}\na.mkv\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteList(dir, QString::fromLatin1(c.name), c.text);
+        TLoadSystem ls;
+        TSimpleChaps list;
+        QDomDocument document;
+        TLoadError answer = leInvalidFormat;
+        if (path.endsWith(QLatin1String(".xml"))) {
+            ASSERT_EQ(ls.PeekXmlFormat(path, document), cfffprobe_xml);
+            answer = ls.ReadFFprobeXml(list, document);
+        } else {
+            answer = ls.ReadChapterFile(path, list);
+        }
+        if (*c.says == 0) {
+            EXPECT_EQ(answer, leOK) << list.ErrorText.toStdString();
+            for (int i = 0; i < list.Count(); ++i)
+                EXPECT_GE(list.GetChapter(i)->StartNs, 0);
+            continue;
+        }
+        EXPECT_EQ(answer, leLoading);
+        EXPECT_TRUE(list.ErrorText.contains(QString::fromUtf8(c.says))) << list.ErrorText.toStdString();
+    }
+}
