@@ -242,15 +242,29 @@ protected:
         return WaitForEnd(guard, ended);
     }
 
+    // Title 1 ticked for a run that deletes the work folder after a good run and keeps no job
+    // file beside the MKV (in the work folder or beside it).
+    TTitle_Data *WorkFolderRunTitle(bool mkvInWorkFolder)
+    {
+        SetSaveMKV2TempDir(mkvInWorkFolder);
+        SetDeleteTempFolder(btTrue);
+        SetSave_mtxcfgFile(false);
+        TTitle_Data *title = TitleNumber(1);
+        if (title)
+            title->Selected = true;
+        return title;
+    }
+
     // The batch mux of one title; false when the run did not end.
-    bool MuxInBatch(TTitle_Data *title)
+    bool MuxInBatch(TTitle_Data *title) { return Run(NewMuxWorker(title)); }
+    TDVD2mkvThread *NewMuxWorker(TTitle_Data *title)
     {
         TDVD2mkvThread *w = NewWorker(demBatch);
         w->BatchTask = bmtMuxSingle;
         w->TitleFlag = true;
         w->Title = title;
         w->IFO = ifo;
-        return Run(w);
+        return w;
     }
 
     bool DemuxInBatch(TTitle_Data *title)
@@ -937,6 +951,22 @@ TEST_F(DvdWorker, TickingATitleAgainKeepsTheResultTheUserChanged)
 
 namespace {
 
+// MKVToolNix as stand-ins: mkvmerge writes its output, says so ("muxing" in gates) and waits
+// for the test's word ("mux-go") before it ends.
+bool InstallHeldMkvmerge(FakeToolDir &mtx, const QString &gates)
+{
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        if (!mtx.install(QString::fromLatin1(p)))
+            return false;
+    if (!mtx.install("mkvmerge", {"ifarg --output write after:--output made by mkvmerge",
+                                  "ifarg --output write " + gates + "/muxing x",
+                                  "ifarg --output waitfor " + gates + "/mux-go", "exit 0"}))
+        return false;
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    return true;
+}
+
 // Waits (on a thread of the test's) until path exists; false after the deadline.
 bool WaitForFile(const QString &path, int ms = 120000)
 {
@@ -959,25 +989,15 @@ bool WaitForFile(const QString &path, int ms = 120000)
 TEST_F(DvdWorker, FilesTheUserPutIntoTheWorkFolderDuringAStepStayTheUsers)
 {
     PREPARE_OR_SKIP();
-    SetSaveMKV2TempDir(false);
-    SetDeleteTempFolder(btTrue);
-    SetSave_mtxcfgFile(false);
-    TTitle_Data *title = TitleNumber(1);
+    TTitle_Data *title = WorkFolderRunTitle(false);
     ASSERT_TRUE(title);
-    title->Selected = true;
     const QString gates = testsupport::makeTempDir(QStringLiteral("gates"));
     QStringList script = discfix::PgcDemuxScript(streams);
     script.insert(script.size() - 1, "write " + gates + "/demuxing x");
     script.insert(script.size() - 1, "waitfor " + gates + "/demux-go");
     tools.setScript("PgcDemux.exe", script);
     FakeToolDir mtx(QStringLiteral("mtx"));
-    for (const char *p : {"mkvextract", "mkvpropedit"})
-        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
-    ASSERT_TRUE(mtx.install("mkvmerge", {"ifarg --output write after:--output made by mkvmerge",
-                                         "ifarg --output write " + gates + "/muxing x",
-                                         "ifarg --output waitfor " + gates + "/mux-go", "exit 0"}));
-    SetMTXPath(QString());
-    SetMTXPath(mtx.path());
+    ASSERT_TRUE(InstallHeldMkvmerge(mtx, gates));
     const QString work = dvd->TargetFolder + "/" + title->Name;
 
     // A subtitle of the user's own name, a VobSub pair as subtitle rippers name it and the disc's
@@ -1037,21 +1057,11 @@ TEST_F(DvdWorker, FilesTheUserPutIntoTheWorkFolderDuringAStepStayTheUsers)
 TEST_F(DvdWorker, AFileAnotherProgramWroteUnderTheMkvsNameIsNeverTheProgramsOwn)
 {
     PREPARE_OR_SKIP();
-    SetSaveMKV2TempDir(true);
-    SetDeleteTempFolder(btTrue);
-    SetSave_mtxcfgFile(false);
-    TTitle_Data *title = TitleNumber(1);
+    TTitle_Data *title = WorkFolderRunTitle(true);
     ASSERT_TRUE(title);
-    title->Selected = true;
     const QString gates = testsupport::makeTempDir(QStringLiteral("gates"));
     FakeToolDir mtx(QStringLiteral("mtx"));
-    for (const char *p : {"mkvextract", "mkvpropedit"})
-        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
-    ASSERT_TRUE(mtx.install("mkvmerge", {"ifarg --output write after:--output made by mkvmerge",
-                                         "ifarg --output write " + gates + "/muxing x",
-                                         "ifarg --output waitfor " + gates + "/mux-go", "exit 0"}));
-    SetMTXPath(QString());
-    SetMTXPath(mtx.path());
+    ASSERT_TRUE(InstallHeldMkvmerge(mtx, gates));
     const QByteArray theirs = "written by another program";
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "let through");
@@ -1060,11 +1070,7 @@ TEST_F(DvdWorker, AFileAnotherProgramWroteUnderTheMkvsNameIsNeverTheProgramsOwn)
         page.RemoveAnswer = true;
         ASSERT_TRUE(DemuxInBatch(title));
         const QString work = title->WorkFolder;
-        TDVD2mkvThread *w = NewWorker(demBatch);
-        w->BatchTask = bmtMuxSingle;
-        w->TitleFlag = true;
-        w->Title = title;
-        w->IFO = ifo;
+        TDVD2mkvThread *w = NewMuxWorker(title);
         QString mkv;
         std::thread other([&] {
             if (WaitForFile(gates + "/muxing")) {

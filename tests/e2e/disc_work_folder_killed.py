@@ -34,19 +34,6 @@ def write_config(s, tools, language, mkvtoolnix):
                               f"[MKVToolNix]\nFolder={mkvtoolnix}\n")
 
 
-def tree(folder):
-    """The target tree: every file (relative path) with the sha256 of its bytes; the work
-    folder's record and what a killed mkvmerge left aside (the program's machinery) left out."""
-    out = {}
-    for d, dirs, files in os.walk(folder):
-        dirs[:] = [x for x in dirs if ".morvane-save-" not in x]
-        for name in files:
-            if name != ".morvane-work-folder":
-                with open(os.path.join(d, name), "rb") as f:
-                    out[os.path.relpath(os.path.join(d, name), folder)] = hashlib.sha256(f.read()).hexdigest()
-    return out
-
-
 def killed(s, program):
     program.kill()
     program.wait()
@@ -89,7 +76,7 @@ def test(s):
         assert all(os.path.exists(os.path.join(work, f)) for f in left), os.listdir(work)
         for name, data in mine.items():
             user_files.write(os.path.join(work, name), data)
-        before = tree(target)
+        before = user_files.tree(target)
 
         # A new start: every file is asked about; Escape keeps them all, then they are removed.
         gate.open()
@@ -99,7 +86,7 @@ def test(s):
         user_files.asked(s, "eng_def", work, sorted(left + list(mine)), "eng-question")
         s.answer("Escape")
         s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
-        assert tree(target) == before, "Escape: a file of the target tree changed"
+        assert user_files.tree(target) == before, "Escape: a file of the target tree changed"
         assert {f"I1_T1/{n}": hashlib.sha256(d).hexdigest() for n, d in mine.items()}.items() <= before.items()
         user_files.tick_title(s, "eng_def")
         user_files.asked(s, "eng_def", work, sorted(left + list(mine)), "eng-question-again")
@@ -150,14 +137,14 @@ def test(s):
         killed(s, program)
         s.wait(lambda: not e2elib.alive(pid), "mkvmerge to end with the program")
         user_files.write(os.path.join(work, "I1_T1.mkv"), b"the user's own file of that name")
-        before = tree(target)
+        before = user_files.tree(target)
         program = s.start()
         e2elib.start_disc_run(s, "DVD", video_ts, target)
         user_files.tick_title(s, "eng_def")
         user_files.asked(s, "eng_def", work, ["I1_T1.mkv"], "eng-question-mux")
         s.answer("Escape")
         s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
-        assert tree(target) == before, "Escape: a file of the target tree changed"
+        assert user_files.tree(target) == before, "Escape: a file of the target tree changed"
         s.close_window()
         s.wait_exit(program)
     finally:

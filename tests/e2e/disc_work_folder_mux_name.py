@@ -10,26 +10,13 @@ import hashlib
 import os
 
 import disc_mux_aside
+from disc_work_folder_user_files import tree
 import dvd_page
 import e2elib
 
 THEIRS = b"written by another program while mkvmerge ran\n"
 QUESTION = 'The work folder "{}" holds files that this program did not make there'
 KEPT = '"{}" was made by another program while mkvmerge ran; it is kept as it is.'
-
-
-def tree(folder):
-    """Every file below folder (relative path) with the sha256 of its bytes; the work folder's
-    marker and record left out."""
-    out = {}
-    for d, _, files in os.walk(folder):
-        for name in files:
-            if name == ".morvane-work-folder":
-                continue
-            path = os.path.join(d, name)
-            with open(path, "rb") as f:
-                out[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
-    return out
 
 
 def write_config(s, tools, mkvtoolnix):

@@ -96,10 +96,11 @@ def tick_title(s, language):
 
 
 def tree(folder):
-    """Every file below folder (relative path) with the sha256 of its bytes; the work folder's
-    marker and record left out."""
+    """The tree below folder: every file (relative path) with the sha256 of its bytes; the work
+    folder's record and what a killed mkvmerge left aside (the program's machinery) left out."""
     out = {}
-    for d, _, files in os.walk(folder):
+    for d, dirs, files in os.walk(folder):
+        dirs[:] = [x for x in dirs if ".morvane-save-" not in x]
         for name in files:
             if name != ".morvane-work-folder":
                 with open(os.path.join(d, name), "rb") as f:
