@@ -8,6 +8,7 @@ import re
 
 import bluray_page
 import e2elib
+from disc_work_folder_user_files import write_settings
 from tool_run_window import gated_tools, starts
 
 TEXTS = {
@@ -17,12 +18,8 @@ TEXTS = {
 
 
 def write_config(s, tools, mkvtoolnix, language):
-    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\nLanguage={language}\n[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\n"
-                f"[eac3to]\nFolder={tools}\n[tsMuxeR]\nFolder={tools}\n[BD2mkv]\nBDEditMode=demBatch\n"
-                f"mplsIdentify_directly=0\nMinFreeSpace=0\n[MKVToolNix]\nFolder={mkvtoolnix}\n")
+    write_settings(s, language, "", f"[eac3to]\nFolder={tools}\n[tsMuxeR]\nFolder={tools}\n[BD2mkv]\nBDEditMode=demBatch\n"
+                                    f"mplsIdentify_directly=0\nMinFreeSpace=0\n[MKVToolNix]\nFolder={mkvtoolnix}\n")
 
 
 def road(s, disc, tools, language):
