@@ -2,11 +2,10 @@
 // The work folder of a disc title or playlist: made by the program, marked as its own, and
 // holding the record of the files the program's steps made there (its writes, the outputs it
 // named to a tool, a tool's own names for its outputs), each file as it was when the step that
-// wrote it ended. What is still as the
-// program left it is its own and goes without a question when the folder is made ready again; a
-// result the user changed, or a file put beside it (also while a step ran), is the user's: it
-// stays, or goes only when the user says so. No window code; the workers call this from their
-// threads.
+// wrote it ended. What is still as the program left it is its own and goes without a question
+// when the folder is made ready again; a result the user changed, or a file put beside it (also
+// while a step ran), is the user's: it stays, or goes only when the user says so. No window
+// code; the workers call this from their threads.
 #include "base/OwnFiles.h"
 
 #include <QHash>
@@ -27,8 +26,8 @@ bool IsMarkedWorkFolder(const QString &folder);
 TOwnFiles WorkFolderOwnFiles(const QString &folder);
 // The files of a marked work folder that are not its own, relative to the folder, sorted:
 // files the program did not make there, or made and someone changed since; also what a step
-// that never ended (the program killed while its tool wrote) left. Marked folders inside it are looked into with their own
-// records; links are never followed (a link is listed as it is).
+// that never ended (the program killed while its tool wrote) left. Marked folders inside it are
+// looked into with their own records; links are never followed (a link is listed as it is).
 QStringList WorkFolderUserFiles(const QString &folder);
 
 // Asked before files of the user's (relative names) are removed from a work folder; true
@@ -62,11 +61,10 @@ QString WorkFolderRecordFailure(const QString &folder, const QString &reason);
 // there when the step began and that the step left as it was keeps what it was; a link is never
 // the program's. An output the program gives its name only once it is whole (a tool that writes
 // aside) is named by Wrote when it took the name, and not before: what another program put
-// under that name meanwhile is not the program's.
-// Nothing else is noted: a file the user put into the folder meanwhile stays the user's, and
-// a step that never ended (the program killed) noted nothing. Nothing for a folder without a
-// marker. A record that cannot be written is said through `said` (on the step's thread); its
-// files stay the program's for this run.
+// under that name meanwhile is not the program's. Nothing else is noted: a file the user put
+// into the folder meanwhile stays the user's, and a step that never ended (the program killed)
+// noted nothing. Nothing for a folder without a marker. A record that cannot be written is said
+// through `said` (on the step's thread); its files stay the program's for this run.
 class TWorkFolderStep
 {
 public:
