@@ -202,9 +202,10 @@ bool TBD2mkvThread::RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKin
 {
     const QString work = WorkDir();
     const QString meta = work + QLatin1Char('/') + bdnames::DemuxMeta;
-    // The job file, the names tsMuxeR gives the streams and the names they take after it.
+    // The job file and the names tsMuxeR gives the streams; a name a stream takes after it is
+    // the program's once the stream took it.
     TWorkFolderStep step = Step(work);
-    step.Claim(QStringList{meta} + m_tsMuxeROwn + m_tsMuxeRFiles);
+    step.Claim(QStringList{meta} + m_tsMuxeROwn);
     if (!WriteDemuxMeta(meta, metaLines, m_errorText))
         return false;
     // The files of the streams' names as they stand before the run: only these give way to the
@@ -257,7 +258,7 @@ bool TBD2mkvThread::RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKin
         const std::optional<TFileIdentity> expected = was == before.constEnd() ? std::nullopt : std::optional<TFileIdentity>(*was);
         int error = 0;
         switch (CommitFileName(own, final, expected, error)) {
-        case TCommitResult::Done: break;
+        case TCommitResult::Done: step.Wrote({final}); break;
         case TCommitResult::Exists:
             failed << OwnText(QStringLiteral("\"%1\" was made by another program while tsMuxeR ran; it is kept as it is, and the stream stays in \"%2\"."))
                           .arg(final, own);

@@ -64,6 +64,11 @@ QString AngleSuffix(const Tmpls_Data &p, const QString &open)
 }
 } // namespace
 
+QString BDIdentifyStoppedText(const QString &playlistFile)
+{
+    return OwnText(QStringLiteral("The identification of \"%1\" by mkvmerge was stopped.")).arg(playlistFile);
+}
+
 QString BDPlaylistNameText(const Tmpls_Data &p)
 {
     return p.Angle > 0 ? p.Number + AngleSuffix(p, QStringLiteral(" (")) : p.Number;

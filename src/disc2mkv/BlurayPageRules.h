@@ -50,6 +50,8 @@ QString BDPlaylistDetailText(const Tmpls_Data &playlist);
 QString BDDurationText(qint32 ticks);
 // The info memo of a focused playlist.
 QString BDPlaylistInfoText(const Tmpls_Data &playlist, bool merged);
+// The status line after the user stopped mkvmerge's reading of a playlist file.
+QString BDIdentifyStoppedText(const QString &playlistFile);
 // The output file name a playlist gets in one-click mode.
 QString BDOneClickOutputName(const Tmpls_Data &playlist);
 // The column 0 text of a track node (column 1: BDTrackNodeText).

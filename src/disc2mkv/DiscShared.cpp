@@ -267,10 +267,9 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     for (const QString &file : outputs)
         if (const std::optional<TFileIdentity> identity = FileIdentityOf(file))
             allowed.insert(file, *identity);
-    // The names mkvmerge is to write into the work folder are the program's from before it
-    // starts; what it named is noted once it ended, and nothing else.
+    // What mkvmerge's files took the names of is noted once it ended, and nothing else: a file
+    // another program wrote under one of the names meanwhile is kept, and stays the user's.
     TWorkFolderStep step(run.WorkFolder, run.Note);
-    step.Claim(outputs);
     // mkvmerge writes aside; its files take their names only when it ended well.
     QString why;
     const QString output = TMkvMergeAside::OptionsOutput(options, why);

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <mutex>
@@ -35,88 +34,40 @@ bool IsMachinery(const QString &name)
 
 bool IsPlainFolder(const QFileInfo &info) { return info.isDir() && !info.isSymLink(); }
 
-// The marker's record: the own files, then a line per name claimed by a step that has not
-// ended ("claim-name" or "claim-pattern" and the percent-encoded name). Older programs read the
-// own files and pass over the claims.
+// The marker's record: the own files. Lines of claims an older program wrote before a step ran
+// are passed over: the names of a step that never ended are nobody's.
 struct TRecord
 {
     TOwnFiles Own;
-    QList<TWorkFolderClaim> Claims;
 };
 
-const QByteArray ClaimNameTag = QByteArrayLiteral("claim-name");
-const QByteArray ClaimPatternTag = QByteArrayLiteral("claim-pattern");
+// Files a step noted whose record could not be written (a full disk): this run still knows
+// them, as long as they stay as they were.
+QHash<QString, TOwnFiles> g_unwritten;
 
 TRecord ReadRecord(const QString &folder)
 {
     TRecord record;
     QFile marker(MarkerOf(folder));
-    if (!marker.open(QIODevice::ReadOnly))
-        return record;
-    const QByteArray text = marker.read(16 * 1024 * 1024);
-    record.Own.FromText(text, AbsoluteFolder(folder));
-    for (const QByteArray &line : text.split('\n')) {
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() != 2 || (f[0] != ClaimNameTag && f[0] != ClaimPatternTag))
-            continue;
-        const QString name = QUrl::fromPercentEncoding(f[1]);
-        if (name.isEmpty() || QDir::isAbsolutePath(name) || name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-            continue;
-        record.Claims << TWorkFolderClaim{f[0] == ClaimPatternTag, name};
-    }
+    if (marker.open(QIODevice::ReadOnly))
+        record.Own.FromText(marker.read(16 * 1024 * 1024), AbsoluteFolder(folder));
+    const auto unwritten = g_unwritten.constFind(AbsoluteFolder(folder));
+    if (unwritten != g_unwritten.cend())
+        for (const QString &path : unwritten->Paths())
+            if (unwritten->IsOwn(path))
+                record.Own.Note(path);
     return record;
 }
 
 bool WriteRecord(const QString &folder, const TRecord &record, QString *errorText)
 {
-    QByteArray text = record.Own.ToText(AbsoluteFolder(folder));
-    for (const TWorkFolderClaim &c : record.Claims)
-        text += (c.Pattern ? ClaimPatternTag : ClaimNameTag) + ' ' + QUrl::toPercentEncoding(c.Name, "/") + '\n';
     QString error;
-    const bool saved = SaveTextFileBytes(MarkerOf(folder), text, error);
-    if (!saved && errorText)
+    const bool saved = SaveTextFileBytes(MarkerOf(folder), record.Own.ToText(AbsoluteFolder(folder)), error);
+    if (saved)
+        g_unwritten.remove(AbsoluteFolder(folder));
+    else if (errorText)
         *errorText = error;
     return saved;
-}
-
-// A file name against a pattern of '*' (any run of characters) and '?' (any one).
-bool WildcardMatch(QStringView pattern, QStringView name)
-{
-    qsizetype p = 0, n = 0, star = -1, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
-            star = p++;
-            resume = n;
-        } else if (star >= 0) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
-        ++p;
-    return p == pattern.size();
-}
-
-// The file (relative to its folder) is of a claimed name: the name itself, what a save of it
-// leaves aside for a moment, or a file directly in the folder that the pattern names.
-bool IsClaimed(const TWorkFolderClaim &claim, const QString &relative)
-{
-    if (claim.Pattern)
-        return !relative.contains(QLatin1Char('/')) && WildcardMatch(claim.Name, relative);
-    if (relative == claim.Name)
-        return true;
-    const QString aside = SaveTempPrefix(claim.Name);
-    return relative.size() == aside.size() + 6 && relative.startsWith(aside);
-}
-
-bool IsClaimed(const QList<TWorkFolderClaim> &claims, const QString &relative)
-{
-    return std::any_of(claims.cbegin(), claims.cend(), [&](const TWorkFolderClaim &c) { return IsClaimed(c, relative); });
 }
 
 // Every entry of folder and of the folders inside it that carry no marker of their own, by
@@ -143,13 +94,10 @@ void ListEntries(const QString &folder, bool top, QFileInfoList &files, QFileInf
     }
 }
 
-// The program's: as it noted the file, or of a name a step claimed and never ended (the tool
-// that wrote it went with a killed program and left it as it is). Never a link.
-bool IsOwnEntry(const TRecord &record, const QDir &base, const QFileInfo &f)
+// The program's: as a step of it noted the file when the step ended. Never a link.
+bool IsOwnEntry(const TRecord &record, const QFileInfo &f)
 {
-    if (f.isSymLink())
-        return false;
-    return record.Own.IsOwn(f.absoluteFilePath()) || IsClaimed(record.Claims, base.relativeFilePath(f.absoluteFilePath()));
+    return !f.isSymLink() && record.Own.IsOwn(f.absoluteFilePath());
 }
 
 void CollectUserFiles(const QString &folder, const QString &prefix, QStringList &out)
@@ -160,7 +108,7 @@ void CollectUserFiles(const QString &folder, const QString &prefix, QStringList 
     ListEntries(folder, true, files, folders, &marked);
     const QDir base(AbsoluteFolder(folder));
     for (const QFileInfo &f : files)
-        if (!IsOwnEntry(record, base, f))
+        if (!IsOwnEntry(record, f))
             out << prefix + base.relativeFilePath(f.absoluteFilePath());
     for (const QString &inner : marked)
         CollectUserFiles(inner, prefix + base.relativeFilePath(inner) + QLatin1Char('/'), out);
@@ -194,10 +142,9 @@ bool RemoveOwnFiles(const QString &folder, const QStringList &also, QString &err
             return false;
         }
     }
-    const QDir base(AbsoluteFolder(folder));
     for (const QFileInfo &f : files) {
         const QString path = f.absoluteFilePath();
-        if ((IsOwnEntry(record, base, f) || also.contains(path)) && !RemoveEntry(path, errorText))
+        if ((IsOwnEntry(record, f) || also.contains(path)) && !RemoveEntry(path, errorText))
             return false;
     }
     // Folders come after their contents; one that still holds something stays.
@@ -370,54 +317,51 @@ QString WorkFolderRecordFailure(const QString &folder, const QString &reason)
         .arg(folder, reason);
 }
 
-TWorkFolderStep::TWorkFolderStep(const QString &folder, TSaid said) : m_folder(folder), m_said(std::move(said)) {}
+TWorkFolderStep::TWorkFolderStep(const QString &folder, TSaid said) : m_folder(folder), m_said(std::move(said))
+{
+    if (!IsMarkedWorkFolder(m_folder))
+        return;
+    // What stands in the folder before the step: a file the step leaves as it is keeps what it
+    // was, whatever name the step gives its outputs.
+    std::lock_guard<std::mutex> lock(g_recordMutex);
+    QFileInfoList files, folders;
+    ListEntries(m_folder, true, files, folders);
+    for (const QFileInfo &f : files)
+        m_before.insert(f.absoluteFilePath(), f.isSymLink() ? std::nullopt : FileIdentityOf(f.absoluteFilePath()));
+}
 
 TWorkFolderStep::~TWorkFolderStep() { Done(); }
 
-bool TWorkFolderStep::Claim(const QStringList &files, const QStringList &patterns)
+namespace {
+
+// The path of file inside folder, or empty for one outside it (or the folder's machinery).
+QString PathInside(const QString &folder, const QString &file)
 {
-    if (m_done || !IsMarkedWorkFolder(m_folder))
-        return true;
-    const QDir base(AbsoluteFolder(m_folder));
-    QList<TWorkFolderClaim> claims;
-    for (const QString &file : files) {
-        const QString relative = base.relativeFilePath(QFileInfo(file).absoluteFilePath());
-        if (relative.isEmpty() || relative == QLatin1String(".") || relative.startsWith(QLatin1String("../"))
-            || relative == QLatin1String("..") || QDir::isAbsolutePath(relative) || IsMachinery(relative))
-            continue;
-        claims << TWorkFolderClaim{false, relative};
-    }
-    for (const QString &pattern : patterns)
-        if (!pattern.isEmpty() && !pattern.contains(QLatin1Char('/')))
-            claims << TWorkFolderClaim{true, pattern};
-    if (claims.isEmpty())
-        return true;
-    // What stands under those names now: a file the step leaves as it is keeps what it was.
-    QFileInfoList entries, folders;
-    ListEntries(m_folder, true, entries, folders);
-    for (const QFileInfo &f : entries) {
-        const QString path = f.absoluteFilePath();
-        if (!m_before.contains(path) && IsClaimed(claims, base.relativeFilePath(path)))
-            m_before.insert(path, f.isSymLink() ? std::nullopt : FileIdentityOf(path));
-    }
-    std::lock_guard<std::mutex> lock(g_recordMutex);
-    TRecord record = ReadRecord(m_folder);
-    record.Claims += claims;
-    m_claims += claims;
-    QString error;
-    if (WriteRecord(m_folder, record, &error))
-        return true;
-    if (m_said)
-        m_said(WorkFolderRecordFailure(m_folder, error));
-    return false;
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    const QString relative = QDir(AbsoluteFolder(folder)).relativeFilePath(path);
+    if (relative.isEmpty() || relative == QLatin1String(".") || relative.startsWith(QLatin1String("../"))
+        || relative == QLatin1String("..") || QDir::isAbsolutePath(relative) || IsMachinery(relative))
+        return {};
+    return path;
 }
 
-bool TWorkFolderStep::Wrote(const QStringList &files)
+} // namespace
+
+void TWorkFolderStep::Claim(const QStringList &files)
 {
-    const bool claimed = Claim(files);
+    if (m_done)
+        return;
     for (const QString &file : files)
-        m_before.remove(QFileInfo(file).absoluteFilePath());
-    return claimed;
+        if (const QString path = PathInside(m_folder, file); !path.isEmpty() && !m_claims.contains(path))
+            m_claims << path;
+}
+
+void TWorkFolderStep::Wrote(const QStringList &files)
+{
+    Claim(files);
+    for (const QString &file : files)
+        if (const QString path = PathInside(m_folder, file); !path.isEmpty())
+            m_before.remove(path);
 }
 
 void TWorkFolderStep::Done()
@@ -429,14 +373,9 @@ void TWorkFolderStep::Done()
         return;
     std::lock_guard<std::mutex> lock(g_recordMutex);
     TRecord record = ReadRecord(m_folder);
-    const QDir base(AbsoluteFolder(m_folder));
-    QFileInfoList files, folders;
-    ListEntries(m_folder, true, files, folders);
-    for (const QFileInfo &f : files) {
-        const QString path = f.absoluteFilePath();
-        if (!IsClaimed(m_claims, base.relativeFilePath(path)))
-            continue; // the user's, whenever it came
-        if (f.isSymLink()) {
+    for (const QString &path : std::as_const(m_claims)) {
+        const QFileInfo f(path);
+        if (f.isSymLink() || !f.isFile()) {
             record.Own.Forget(path);
             continue;
         }
@@ -450,9 +389,10 @@ void TWorkFolderStep::Done()
     for (const QString &path : record.Own.Paths())
         if (!QFileInfo::exists(path))
             record.Own.Forget(path);
-    for (const TWorkFolderClaim &claim : std::as_const(m_claims))
-        record.Claims.removeOne(claim);
     QString error;
-    if (!WriteRecord(m_folder, record, &error) && m_said)
-        m_said(WorkFolderRecordFailure(m_folder, error));
+    if (!WriteRecord(m_folder, record, &error)) {
+        g_unwritten.insert(AbsoluteFolder(m_folder), record.Own);
+        if (m_said)
+            m_said(WorkFolderRecordFailure(m_folder, error));
+    }
 }

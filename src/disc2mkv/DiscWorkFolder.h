@@ -1,12 +1,11 @@
 #pragma once
 // The work folder of a disc title or playlist: made by the program, marked as its own, and
-// holding the record of the files the program made there: the names it gave them (its writes,
-// the outputs it named to a tool, a tool's own names for its outputs), claimed before they were
-// written, and each file as it was when the step that wrote it ended. What is still as the
-// program left it is its own and goes without a question when the folder is made ready again; a
-// result the user changed, or a file put beside it (also while a step ran), is the user's: it
-// stays, or goes only when the user says so. No window code; the workers call this from their
-// threads.
+// holding the record of the files the program's steps made there (its writes, the outputs it
+// named to a tool, a tool's own names for its outputs), each file as it was when the step that
+// wrote it ended. What is still as the program left it is its own and goes without a question
+// when the folder is made ready again; a result the user changed, or a file put beside it (also
+// while a step ran), is the user's: it stays, or goes only when the user says so. No window
+// code; the workers call this from their threads.
 #include "base/OwnFiles.h"
 
 #include <QHash>
@@ -19,18 +18,16 @@
 #include <vector>
 
 // The marker: only a folder that carries it is ever emptied or deleted. It holds the record of
-// own files (TOwnFiles::ToText) and the names claimed by steps that have not ended; an empty one
-// (an older program's) names no file as own.
+// own files (TOwnFiles::ToText); an empty one (an older program's) names no file as own.
 inline constexpr char WorkFolderMarkerName[] = ".morvane-work-folder";
 bool IsMarkedWorkFolder(const QString &folder);
 
 // The own files of a marked work folder as its record lists them (none for another folder).
 TOwnFiles WorkFolderOwnFiles(const QString &folder);
 // The files of a marked work folder that are not its own, relative to the folder, sorted:
-// files the program did not make there, or made and someone changed since. A file of a name
-// claimed by a step that never ended (the program was killed while its tool wrote) is as that
-// tool left it: the program's. Marked folders inside it are looked into with their own
-// records; links are never followed (a link is listed as it is).
+// files the program did not make there, or made and someone changed since; also what a step
+// that never ended (the program killed while its tool wrote) left. Marked folders inside it are
+// looked into with their own records; links are never followed (a link is listed as it is).
 QStringList WorkFolderUserFiles(const QString &folder);
 
 // Asked before files of the user's (relative names) are removed from a work folder; true
@@ -57,23 +54,17 @@ bool RemoveWorkFolder(const QString &folder, quint8 exitCode, QString *keptWhy =
 // the folder and the system's reason.
 QString WorkFolderRecordFailure(const QString &folder, const QString &reason);
 
-// A name a step claims: a path relative to the folder, or a pattern of file names in it.
-struct TWorkFolderClaim
-{
-    bool Pattern = false;
-    QString Name;
-    bool operator==(const TWorkFolderClaim &) const = default;
-};
-
 // One step of a run that writes into a marked work folder: the program's own writes, or a tool
-// it runs there. The program's files are the names it gives: before anything is written, the
-// step claims them in the folder's record (its own files and the outputs it names to a tool by
-// path, the names a tool gives its outputs by a pattern of the file name, '*' and '?' as in a
-// shell), so a run killed meanwhile still knows them as its own. When the step ends (Done, or
-// the end of the scope) the files of those names are noted as they are then: a file the step
-// left as it was keeps what it was, a link is never the program's. Nothing else is noted: a
-// file the user put into the folder meanwhile stays the user's. Nothing for a folder without a
-// marker. A record that cannot be written is said through `said` (on the step's thread).
+// it runs there. The program's files are those its steps made: the step names the files it
+// writes and the outputs of its tool (Claim), and when it ends (Done, or the end of the scope)
+// the files of those names are noted as they are then, each by its identity. A file that stood
+// there when the step began and that the step left as it was keeps what it was; a link is never
+// the program's. An output the program gives its name only once it is whole (a tool that writes
+// aside) is named by Wrote when it took the name, and not before: what another program put
+// under that name meanwhile is not the program's. Nothing else is noted: a file the user put
+// into the folder meanwhile stays the user's, and a step that never ended (the program killed)
+// noted nothing. Nothing for a folder without a marker. A record that cannot be written is said
+// through `said` (on the step's thread); its files stay the program's for this run.
 class TWorkFolderStep
 {
 public:
@@ -84,17 +75,16 @@ public:
     TWorkFolderStep &operator=(const TWorkFolderStep &) = delete;
 
     const QString &Folder() const { return m_folder; }
-    // Claims files (paths; those outside the folder are left out) and patterns (file names
-    // directly in the folder). False when the record could not take them (said).
-    bool Claim(const QStringList &files, const QStringList &patterns = {});
-    // Files the step has just written itself (paths), claimed as they are now.
-    bool Wrote(const QStringList &files);
+    // Names files (paths; those outside the folder are left out) the step or its tool writes.
+    void Claim(const QStringList &files);
+    // Files the step has just written itself (paths): its own as they are at its end.
+    void Wrote(const QStringList &files);
     void Done();
 
 private:
     QString m_folder;
     TSaid m_said;
-    QList<TWorkFolderClaim> m_claims;
-    QHash<QString, std::optional<TFileIdentity>> m_before; // claimed paths as they were
+    QStringList m_claims;                                // absolute paths
+    QHash<QString, std::optional<TFileIdentity>> m_before; // the folder's files as the step began
     bool m_done = false;
 };

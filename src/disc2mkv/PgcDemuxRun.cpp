@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -175,12 +176,60 @@ void TPgcDemuxRun::Identify(const QString &file, TIdentifyJSONContent &record)
         record = TIdentifyJSONContent();
 }
 
-QStringList PgcDemuxOutputNames()
+QStringList PgcDemuxOutputNames(const QStringList &audioStreams, const QStringList &subStreams)
 {
-    // PgcDemux's log, cell times and streams, the VOB of a -vob demux and what it writes beside
-    // it; the subpicture steps name BDSup2Sub's outputs and the dummies after the streams.
-    return {QStringLiteral("LogFile.txt"),   QStringLiteral("Celltimes.txt"), QStringLiteral("VideoFile.m?v"),
-            QStringLiteral("AudioFile_*"),   QStringLiteral("Subpictures_*"), QStringLiteral("VTS_01_*")};
+    // PgcDemux's log, cell times and video, the VOBs of a -vob demux (cut at 1 GB, a title of a
+    // dual-layer disc in nine at most), each stream's file, and what the subpicture steps make of
+    // a subpicture stream.
+    QStringList names{QStringLiteral("LogFile.txt"), QStringLiteral("Celltimes.txt"), QStringLiteral("VideoFile.m2v"),
+                      QStringLiteral("VideoFile.m1v")};
+    for (int n = 1; n <= 9; ++n)
+        names << QStringLiteral("VTS_01_%1.VOB").arg(n);
+    // A stream as the log and the IFO give it: "0x" and two hexadecimal digits.
+    static const QRegularExpression streamForm(QStringLiteral("^0x[0-9A-Fa-f]{2}$"));
+    for (const QString &stream : audioStreams)
+        if (streamForm.match(stream).hasMatch())
+            for (const char *ext : {"", ".ac3", ".dts", ".pcm", ".mp1", ".mp2", ".dd+"})
+                names << QStringLiteral("AudioFile_") + StreamDigits(stream) + QLatin1String(ext);
+    for (const QString &stream : subStreams)
+        if (streamForm.match(stream).hasMatch())
+            for (const char *ext : {".sup", ".IFO", ".idx", ".sub", "_forced.idx", "_forced.sub", "_dummy.idx",
+                                    "_dummy.sub"})
+                names << QStringLiteral("Subpictures_") + StreamDigits(stream) + QLatin1String(ext);
+    names.removeDuplicates();
+    return names;
+}
+
+void TPgcDemuxRun::EndStep()
+{
+    if (!m_step)
+        return;
+    // The streams PgcDemux says it demuxed, those of the item's chain (a demux stopped before its
+    // log), and those of the main title a VobID's dummies stand in for.
+    QStringList audio, subs;
+    TPgcDemuxLog log;
+    if (log.Load(m_step->Folder() + QStringLiteral("/LogFile.txt"))) {
+        for (int n = 1; n <= 8; ++n)
+            audio << log.Value(QStringLiteral("Audio Streams"), QStringLiteral("Audio_") + QString::number(n));
+        for (int n = 1; n <= 32; ++n)
+            subs << log.Value(QStringLiteral("Subs Streams"), QStringLiteral("Subs_%1").arg(n, 2, 10, QLatin1Char('0')));
+    }
+    if (const TPGCTable *pgc = Menu ? Menu->ProgramChain : (Title ? Title->ProgramChain : nullptr)) {
+        for (const TAudioStreamControl &c : pgc->AudioControls)
+            if (c.Available)
+                audio << c.StreamId;
+        for (const TSubPicStreamControl &c : pgc->SubPicControls)
+            if (c.Available)
+                for (const TSubPicStreamId &id : c.Streams)
+                    subs << id.Id;
+    }
+    for (const TSubPicStreamRecord &r : SubPicRecords)
+        subs << r.StreamText;
+    QStringList files;
+    for (const QString &name : PgcDemuxOutputNames(audio, subs))
+        files << m_step->Folder() + QLatin1Char('/') + name;
+    m_step->Claim(files);
+    m_step.reset();
 }
 
 bool TPgcDemuxRun::PrepareWorkFolder()
@@ -210,7 +259,6 @@ bool TPgcDemuxRun::PrepareWorkFolder()
         return false;
     }
     m_step = std::make_unique<TWorkFolderStep>(folder, Said);
-    m_step->Claim({}, PgcDemuxOutputNames());
     if (Menu)
         Menu->WorkFolder = folder;
     else

@@ -30,6 +30,10 @@ struct TSubPicStreamRecord
 class TPgcDemuxRun
 {
 public:
+    TPgcDemuxRun() = default;
+    ~TPgcDemuxRun() { EndStep(); }
+    TPgcDemuxRun(const TPgcDemuxRun &) = delete;
+    TPgcDemuxRun &operator=(const TPgcDemuxRun &) = delete;
     // --- set by the worker before a step ---
     const std::atomic<bool> *Cancel = nullptr;
     std::function<void(TLogTask task, const QString &param)> Log;
@@ -64,11 +68,11 @@ public:
     // How a record of the work folder that cannot be written is told.
     TWorkFolderStep::TSaid Said;
     // Makes the item's work folder ready; false (ltNoTempFolder logged with the folder and the
-    // reason) when it cannot be. A folder made ready begins the demux step there: the names
-    // PgcDemux gives its outputs and those the subpicture steps give theirs are claimed as the
-    // program's before PgcDemux starts, and the files of those names are noted at EndStep.
+    // reason) when it cannot be. A folder made ready begins the demux step there; at EndStep the
+    // files of the names PgcDemux and the subpicture steps give the item's streams are noted as
+    // the program's (PgcDemuxOutputNames), nothing else.
     bool PrepareWorkFolder();
-    void EndStep() { m_step.reset(); }
+    void EndStep();
     // The argument list of the current item, without the program.
     QStringList PgcDemuxArguments() const;
     bool UsesPgcDemuxMod() const;
@@ -108,8 +112,9 @@ private:
     bool ReadLog(const void *item);
 };
 
-// The names of what a demux step writes into its work folder, as patterns of file names.
-QStringList PgcDemuxOutputNames();
+// The file names a demux step gives what it writes into its work folder for the audio and
+// subpicture streams ("0x80", "0x20") PgcDemux demuxed; nothing of another form.
+QStringList PgcDemuxOutputNames(const QStringList &audioStreams, const QStringList &subStreams);
 
 // What the subtitle edit of editFile writes: BDSup2Sub's export beside it ("_exp.sub", then its
 // index) and the forced-only result of the track (".sub", then ".idx").

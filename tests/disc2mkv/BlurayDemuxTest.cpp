@@ -365,6 +365,8 @@ TEST_F(BlurayDemux, ForcedSubtitlesAfterTsMuxeR)
             .arg(final, own)))
         << page.Errors.join('\n').toStdString();
     EXPECT_EQ(page.Set.value(7), LangDialogText(199) + ": -- " + LangDialogText(201) + " --");
+    // The other program's file is never the program's; the stream under tsMuxeR's name is.
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{QFileInfo(final).fileName()});
 
     // A failed tsMuxeR run keeps its own names and reports the step incomplete.
     page = TDemuxPage();
@@ -504,6 +506,8 @@ TEST_F(BlurayDemux, TracksAndConversionWithTsMuxeR)
     EXPECT_EQ(page.Demuxed.first()->Track->Kind, ttyVidExtern);
     EXPECT_TRUE(QFileInfo::exists(work + "/en, Subtitle (PGS)_track_4608.sup"));
     EXPECT_EQ(tools.calls("BDSup2Sub").size(), 1) << "the subtitle is searched for forced captions";
+    // The streams under the names they took are the program's, as are its job file and chapters.
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList());
 
     // An AC3 track converted by tsMuxeR: no conversion option, no extension.
     page = TDemuxPage();
@@ -522,6 +526,7 @@ TEST_F(BlurayDemux, TracksAndConversionWithTsMuxeR)
     EXPECT_EQ(audio->ConvertedCopy->FileName, work + "/AC3, 2.0 Ch, 96kbps_de_track_4353");
     EXPECT_EQ(audio->ConvertedCopy->Identify.Tracks.size(), 1);
     EXPECT_TRUE(page.AudioLog.contains("Demux complete."));
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList());
 }
 
 // One-click over both playlists: the first cannot be identified and is logged; the second is

@@ -185,7 +185,7 @@ TEST_F(DiscShared, RemoveWorkFolderTruthTable)
         ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
         {
             TWorkFolderStep step(work);
-            ASSERT_TRUE(step.Claim({work + "/sub/VideoFile.m2v"}));
+            step.Claim({work + "/sub/VideoFile.m2v"});
             ASSERT_TRUE(QDir().mkdir(work + "/sub"));
             testsupport::writeFile(work + "/sub/VideoFile.m2v", "x");
         }
@@ -204,7 +204,7 @@ TEST_F(DiscShared, RemoveWorkFolderTruthTable)
         std::function<void(const QString &work)> add;
     } users[] = {
         {"a file", "notes.txt", [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/notes.txt", "mine")); }},
-        {"a link of a name the step claimed, to one of the program's files", "VideoFile.m1v",
+        {"a link of a name the step named, to one of the program's files", "VideoFile.m1v",
          [](const QString &w) { ASSERT_TRUE(QFile::link(w + "/VideoFile.m2v", w + "/VideoFile.m1v")); }},
     };
     for (const auto &c : users) {
@@ -215,7 +215,7 @@ TEST_F(DiscShared, RemoveWorkFolderTruthTable)
         ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
         {
             TWorkFolderStep step(work);
-            ASSERT_TRUE(step.Claim({}, {"VideoFile.m?v"}));
+            step.Claim({work + "/VideoFile.m2v", work + "/VideoFile.m1v"});
             testsupport::writeFile(work + "/VideoFile.m2v", "x");
             c.add(work);
         }
@@ -253,7 +253,7 @@ TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
     EXPECT_TRUE(IsMarkedWorkFolder(empty));
     {
         TWorkFolderStep step(empty);
-        ASSERT_TRUE(step.Claim({empty + "/old.sup"}));
+        step.Claim({empty + "/old.sup"});
         testsupport::writeFile(empty + "/old.sup", "old");
     }
     EXPECT_TRUE(PrepareWorkFolder(empty, {}, why));

@@ -157,21 +157,47 @@ TEST(DiscTitleProfiles, BrokenFilesAreReported)
 // link to a device or a loop of links as the file is named as such and left as it was.
 TEST(DiscTitleProfiles, AnotherProgramsProfilesStayAndOddFilesAreNamed)
 {
-    const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
-    TDiscTitleProfiles store(dir);
-    ASSERT_TRUE(store.ReadProfiles(dtDVD));
-    store.AddProfile(QStringLiteral("Mine"))->AddTrack(0, QStringLiteral("Video"), QStringLiteral("en"));
-    nlohmann::ordered_json other = ReadJson(ProfilesFile(dir));
-    other["DVD"]["Theirs"]["Tracks"]["0"] = {{"Type", 1}, {"Name", "Stereo"}, {"Language", "de"}, {"Delay", "0"}};
-    other["Bluray"]["Film"]["Tracks"] = nlohmann::ordered_json::object();
-    ASSERT_TRUE(testsupport::writeFile(ProfilesFile(dir), QByteArray::fromStdString(other.dump(2))));
-    ASSERT_TRUE(store.SaveToFile()) << store.ErrorText.toStdString();
-    const nlohmann::ordered_json saved = ReadJson(ProfilesFile(dir));
-    EXPECT_TRUE(saved["DVD"].contains("Mine")) << saved.dump();
-    EXPECT_TRUE(saved["DVD"].contains("Theirs")) << saved.dump();
-    EXPECT_TRUE(saved["Bluray"].contains("Film")) << saved.dump();
-    ASSERT_TRUE(store.ReadProfiles(dtBluray));
-    EXPECT_EQ(store.Count(), 1);
+    // The file as the run found it: none (made empty at the start), one of this version with a
+    // profile, one of the first version (migrated when read).
+    const struct
+    {
+        const char *what;
+        QByteArray file;
+        const char *kept; // a DVD profile the file held at the start
+    } starts[] = {
+        {"made at the start", {}, nullptr},
+        {"there at the start",
+         R"({"Morvane Disc Title Profiles": {"version": 1}, "Bluray": {},
+ "DVD": {"Old": {"Tracks": {"0": {"Type": 0, "Name": "", "Language": "en"}}}}})",
+         "Old"},
+        {"of the first version",
+         R"({"Morvane Disc Title Profiles": {"version": 0}, "Bluray": {},
+ "DVD": {"Older": {"Tracks": {"0": {"Type": 0, "Name": "", "Language": "eng"}}}}})",
+         "Older"},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.what);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+        if (!start.file.isEmpty())
+            ASSERT_TRUE(testsupport::writeFile(ProfilesFile(dir), start.file));
+        TDiscTitleProfiles store(dir);
+        ASSERT_EQ(store.ErrorText, "");
+        ASSERT_TRUE(store.ReadProfiles(dtDVD));
+        store.AddProfile(QStringLiteral("Mine"))->AddTrack(0, QStringLiteral("Video"), QStringLiteral("en"));
+        nlohmann::ordered_json other = ReadJson(ProfilesFile(dir));
+        other["DVD"]["Theirs"]["Tracks"]["0"] = {{"Type", 1}, {"Name", "Stereo"}, {"Language", "de"}, {"Delay", "0"}};
+        other["Bluray"]["Film"]["Tracks"] = nlohmann::ordered_json::object();
+        ASSERT_TRUE(testsupport::writeFile(ProfilesFile(dir), QByteArray::fromStdString(other.dump(2))));
+        ASSERT_TRUE(store.SaveToFile()) << store.ErrorText.toStdString();
+        const nlohmann::ordered_json saved = ReadJson(ProfilesFile(dir));
+        EXPECT_TRUE(saved["DVD"].contains("Mine")) << saved.dump();
+        EXPECT_TRUE(saved["DVD"].contains("Theirs")) << saved.dump();
+        if (start.kept)
+            EXPECT_TRUE(saved["DVD"].contains(start.kept)) << saved.dump();
+        EXPECT_TRUE(saved["Bluray"].contains("Film")) << saved.dump();
+        ASSERT_TRUE(store.ReadProfiles(dtBluray));
+        EXPECT_EQ(store.Count(), 1);
+    }
 
     for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
         SCOPED_TRACE(odd.name);

@@ -47,15 +47,14 @@ QMap<QString, QByteArray> Contents(const QString &folder)
 }
 
 // What a run leaves in a title's work folder: the demux files, its job files, the MKV, and the
-// folder of an appended title with its own marker; all of it written inside steps that claimed
-// the names.
+// folder of an appended title with its own marker; all of it written inside steps that named
+// the files.
 void MakeRun(const QString &work)
 {
     QString why;
     ASSERT_TRUE(PrepareWorkFolder(work, {}, why)) << why.toStdString();
     {
         TWorkFolderStep demux(work);
-        ASSERT_TRUE(demux.Claim({work + "/streams/extra.sup"}, {"VideoFile.m?v", "AudioFile_*", "LogFile.txt"}));
         testsupport::writeFile(work + "/VideoFile.m2v", "video");
         testsupport::writeFile(work + "/AudioFile_80.ac3", "audio");
         testsupport::writeFile(work + "/LogFile.txt", "[Audio Streams]\n");
@@ -63,12 +62,14 @@ void MakeRun(const QString &work)
         testsupport::writeFile(work + "/streams/extra.sup", "made by a tool in a folder of its own");
         ASSERT_TRUE(PrepareWorkFolder(work + "/0x02", {}, why)) << why.toStdString();
         TWorkFolderStep vob(work + "/0x02");
-        ASSERT_TRUE(vob.Claim({}, {"VideoFile.m?v"}));
         testsupport::writeFile(work + "/0x02/VideoFile.m2v", "vob");
+        vob.Claim({work + "/0x02/VideoFile.m2v"});
+        demux.Claim({work + "/streams/extra.sup", work + "/VideoFile.m2v", work + "/AudioFile_80.ac3",
+                     work + "/LogFile.txt"});
     }
     {
         TWorkFolderStep mux(work);
-        ASSERT_TRUE(mux.Claim({work + "/chapters.xml", work + "/I1_T1.mkv", work + "/LogFile.txt"}));
+        mux.Claim({work + "/chapters.xml", work + "/I1_T1.mkv", work + "/LogFile.txt"});
         testsupport::writeFile(work + "/chapters.xml", "<Chapters/>");
         testsupport::writeFile(work + "/I1_T1.mkv", "the title as mkvmerge made it");
         // The job file written again by the next step is still the program's.
@@ -173,12 +174,19 @@ TEST_F(DiscWorkFolder, PreparingAgainRemovesWhatTheProgramMadeAndAsksAboutTheUse
     }
 }
 
-// A step notes the files of the names it claimed, as it left them, and nothing else: what the
-// user copied in or changed while it ran stays the user's, also a file of a claimed name that the
-// step left as it was; a link is never the program's; a file the step wrote over is its own.
-TEST_F(DiscWorkFolder, AStepNotesOnlyTheNamesItClaimed)
+// A step notes the files of the names it gave, as it left them, and nothing else: what the user
+// copied in or changed while it ran stays the user's (also a file of a name like a tool's
+// outputs that is not one of them, and a file of a named output that the step left as it
+// was); a link is never the program's; a file the step wrote over is its own.
+TEST_F(DiscWorkFolder, AStepNotesOnlyTheFilesItNamed)
 {
     const auto none = [](const QString &) {};
+    const auto write = [](const QStringList &names) {
+        return [names](const QString &w) {
+            for (const QString &name : names)
+                ASSERT_TRUE(testsupport::writeFile(w + "/" + name, "the user's"));
+        };
+    };
     const struct
     {
         const char *what;
@@ -187,16 +195,18 @@ TEST_F(DiscWorkFolder, AStepNotesOnlyTheNamesItClaimed)
         QStringList users;
     } cases[] = {
         {"its writes and its tool's outputs", none, none, {}},
-        {"a subtitle the user copied in", none,
-         [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/mine.srt", "1\n")); }, {"mine.srt"}},
+        {"a subtitle the user copied in", none, write({"mine.srt"}), {"mine.srt"}},
+        {"a VobSub pair named as subtitle rippers name it", none, write({"VTS_01_0.idx", "VTS_01_0.sub"}),
+         {"VTS_01_0.idx", "VTS_01_0.sub"}},
+        {"the disc's IFO", none, write({"VTS_01_0.IFO"}), {"VTS_01_0.IFO"}},
+        {"a stream's file of a stream PgcDemux did not demux", none, write({"AudioFile_82.ac3", "Subpictures_21.idx"}),
+         {"AudioFile_82.ac3", "Subpictures_21.idx"}},
         {"the program's chapters, edited by the user", none,
          [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/chapters.xml", "<Chapters>mine</Chapters>")); },
          {"chapters.xml"}},
-        {"a file of the user's of a claimed name, left as it was",
-         [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/tags.xml", "<Tags/>")); }, none, {"tags.xml"}},
-        {"a file of the user's the step wrote over",
-         [](const QString &w) { ASSERT_TRUE(testsupport::writeFile(w + "/I1_T1.mkv", "the user's")); }, none, {}},
-        {"a link of a claimed name to one of the program's files", none,
+        {"a file of the user's of a named output, left as it was", write({"Celltimes.txt"}), none, {"Celltimes.txt"}},
+        {"a file of the user's the step wrote over", write({"I1_T1.mkv"}), none, {}},
+        {"a link of a named output to one of the program's files", none,
          [](const QString &w) { ASSERT_TRUE(QFile::link(w + "/AudioFile_80.ac3", w + "/AudioFile_81.ac3")); },
          {"AudioFile_81.ac3"}},
     };
@@ -207,17 +217,24 @@ TEST_F(DiscWorkFolder, AStepNotesOnlyTheNamesItClaimed)
         ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
         {
             TWorkFolderStep chapters(work);
-            ASSERT_TRUE(chapters.Claim({work + "/chapters.xml"}));
+            chapters.Claim({work + "/chapters.xml"});
             ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", "<Chapters/>"));
         }
         c.before(work);
         {
             TWorkFolderStep step(work);
-            ASSERT_TRUE(step.Claim({work + "/I1_T1.mkv", work + "/tags.xml"}, {"AudioFile_*", "LogFile.txt"}));
+            step.Claim({work + "/I1_T1.mkv"});
             ASSERT_TRUE(testsupport::writeFile(work + "/I1_T1.mkv", "made by mkvmerge"));
             ASSERT_TRUE(testsupport::writeFile(work + "/AudioFile_80.ac3", "audio"));
+            ASSERT_TRUE(testsupport::writeFile(work + "/Subpictures_20.sup", "subpictures"));
+            ASSERT_TRUE(testsupport::writeFile(work + "/Subpictures_20.idx", "converted"));
             ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "[Audio Streams]\n"));
             c.during(work);
+            // The names of what PgcDemux demuxed, known when it ended.
+            QStringList outputs;
+            for (const QString &name : PgcDemuxOutputNames({"0x80", "0x81"}, {"0x20"}))
+                outputs << work + "/" + name;
+            step.Claim(outputs);
         }
         EXPECT_EQ(WorkFolderUserFiles(work), c.users);
         for (const QString &user : c.users)
@@ -229,41 +246,66 @@ TEST_F(DiscWorkFolder, AStepNotesOnlyTheNamesItClaimed)
     ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
     {
         TWorkFolderStep step(work);
-        ASSERT_TRUE(step.Claim({work + "/tags.xml"}));
+        step.Claim({work + "/tags.xml"});
         ASSERT_TRUE(testsupport::writeFile(work + "/tags.xml", "new"));
     }
     EXPECT_TRUE(WorkFolderOwnFiles(work).IsOwn(work + "/tags.xml"));
     QFile::remove(work + "/tags.xml");
     {
         TWorkFolderStep step(work);
-        ASSERT_TRUE(step.Claim({work + "/tags.xml"}));
+        step.Claim({work + "/tags.xml"});
     }
     EXPECT_TRUE(WorkFolderOwnFiles(work).Paths().isEmpty());
 }
 
-// A step that never ended (the program was killed while its tool wrote) leaves its claims in the
-// record: the files of those names are as the tool left them, the program's, and go without a
-// question when the folder is made ready again; a file of the user's, or a link, is asked about.
-TEST_F(DiscWorkFolder, AKilledStepsFilesAreTheProgramsOwn)
+// The names PgcDemux and the subpicture steps give the streams it demuxed, and nothing of
+// another form.
+TEST(PgcDemuxOutputs, NamesOfTheStreamsOnly)
+{
+    const QStringList names = PgcDemuxOutputNames({"0x80", "None", "0x8"}, {"0x21", ""});
+    for (const char *name : {"LogFile.txt", "Celltimes.txt", "VideoFile.m2v", "VTS_01_1.VOB", "VTS_01_9.VOB",
+                             "AudioFile_80.ac3", "AudioFile_80.dts", "Subpictures_21.sup", "Subpictures_21.IFO",
+                             "Subpictures_21_forced.idx", "Subpictures_21_dummy.sub"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    for (const char *name : {"VTS_01_0.IFO", "VTS_01_0.idx", "VTS_01_0.sub", "VTS_01_0.VOB", "AudioFile_81.ac3",
+                             "AudioFile_No", "Subpictures_20.idx", "Subpictures_.sup", "my-subs.idx"})
+        EXPECT_FALSE(names.contains(QString::fromLatin1(name))) << name;
+    for (const QString &name : names)
+        EXPECT_FALSE(name.contains('*') || name.contains('?')) << name.toStdString();
+}
+
+// A step that never ended (the program was killed while its tool wrote, in the demux or the mux)
+// noted nothing: what its tool left, and a file the user puts there afterwards under one of its
+// names, is not the program's; the question names every file a removal would take, and "keep"
+// keeps them all. An older program's record of such a step's names counts for nothing.
+TEST_F(DiscWorkFolder, AKilledStepsFilesAreNotTheProgramsOwn)
 {
     const QString work = testsupport::makeTempDir(QStringLiteral("wf-killed")) + "/I1_T1";
     const QString marker = work + "/" + WorkFolderMarkerName;
     QString why;
     ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
+    {
+        TWorkFolderStep chapters(work);
+        chapters.Claim({work + "/chapters.xml"});
+        ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", "<Chapters/>"));
+    }
     QByteArray killed;
     {
         TWorkFolderStep demux(work);
-        ASSERT_TRUE(demux.Claim({}, PgcDemuxOutputNames()));
         ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "[General]\n"));
         ASSERT_TRUE(testsupport::writeFile(work + "/VTS_01_1.VOB", "half a VOB"));
         // The record as the kill leaves it: the step's end never comes.
         killed = testsupport::readFile(marker);
     }
-    ASSERT_TRUE(testsupport::writeFile(marker, killed));
+    // What an older program recorded of a step that never ended.
+    ASSERT_TRUE(testsupport::writeFile(marker, killed + "claim-pattern VTS_01_%2A\nclaim-name I1_T1.mkv\n"));
     ASSERT_TRUE(testsupport::writeFile(work + "/mine.srt", "1\n"));
+    ASSERT_TRUE(testsupport::writeFile(work + "/I1_T1.mkv", "the user's"));
+    ASSERT_TRUE(testsupport::writeFile(work + "/VTS_01_0.idx", "the user's"));
     ASSERT_TRUE(QFile::link(work + "/VTS_01_1.VOB", work + "/VTS_01_2.VOB"));
-    const QStringList users{"VTS_01_2.VOB", "mine.srt"};
+    const QStringList users{"I1_T1.mkv", "LogFile.txt", "VTS_01_0.idx", "VTS_01_1.VOB", "VTS_01_2.VOB", "mine.srt"};
     EXPECT_EQ(WorkFolderUserFiles(work), users);
+    const QMap<QString, QByteArray> before = Contents(work);
 
     QList<QStringList> asked;
     const auto keep = [&](const QString &, const QStringList &files) {
@@ -272,20 +314,30 @@ TEST_F(DiscWorkFolder, AKilledStepsFilesAreTheProgramsOwn)
     };
     EXPECT_FALSE(PrepareWorkFolder(work, keep, why));
     EXPECT_EQ(asked, QList<QStringList>{users});
-    EXPECT_TRUE(QFileInfo::exists(work + "/LogFile.txt"));
+    EXPECT_EQ(Contents(work), before);
+    // With "delete the work folder" on, a run's end takes only what the program made.
+    TDisc2mkvSettings s;
+    s.DeleteTempFolder = btTrue;
+    s.SaveMKV2TempDir = false;
+    SetDisc2mkvSettings(s);
+    QString kept;
+    EXPECT_FALSE(RemoveWorkFolder(work, 0, &kept));
+    EXPECT_TRUE(kept.contains(users.join(", "))) << kept.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work + "/chapters.xml"));
+    QMap<QString, QByteArray> rest = before;
+    rest.remove("chapters.xml");
+    EXPECT_EQ(Contents(work), rest);
+
     asked.clear();
     EXPECT_TRUE(PrepareWorkFolder(work, [&](const QString &f, const QStringList &files) { return !keep(f, files); }, why))
         << why.toStdString();
     EXPECT_EQ(asked, QList<QStringList>{users});
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList{WorkFolderMarkerName});
-    // The fresh folder holds no claim of the killed run.
-    ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "the user's"));
-    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{"LogFile.txt"});
 }
 
 // A record that cannot be written (the disk is full) is said, naming the folder and the reason;
-// what the step claimed before stays the program's.
+// what the step made stays the program's for the rest of the run, as long as it is as it was.
 TEST_F(DiscWorkFolder, ARecordThatCannotBeWrittenIsSaid)
 {
     QString why;
@@ -297,23 +349,29 @@ TEST_F(DiscWorkFolder, ARecordThatCannotBeWrittenIsSaid)
     QStringList said;
     {
         TWorkFolderStep demux(work, [&said](const QString &text) { said << text; });
-        ASSERT_TRUE(demux.Claim({}, PgcDemuxOutputNames()));
         ASSERT_TRUE(testsupport::writeFile(work + "/LogFile.txt", "[General]\n"));
         // PgcDemux fills the disk.
         ASSERT_TRUE(testsupport::fillFileSystem(work));
         QFile::rename(work + "/filler", work + "/VTS_01_1.VOB");
+        demux.Claim({work + "/LogFile.txt", work + "/VTS_01_1.VOB"});
     }
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().startsWith(WorkFolderRecordFailure(work, QString()))) << said.first().toStdString();
     EXPECT_TRUE(said.first().contains(SystemErrorText(ENOSPC))) << said.first().toStdString();
     EXPECT_EQ(WorkFolderUserFiles(work), QStringList());
-    // A claim that cannot be recorded is said too, before anything is written.
-    said.clear();
+    // Changed meanwhile, it is the user's.
+    ASSERT_TRUE(QFile::resize(work + "/VTS_01_1.VOB", 10));
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{"VTS_01_1.VOB"});
+    // With room again, the next record holds what is still as the program left it.
     {
         TWorkFolderStep mux(work, [&said](const QString &text) { said << text; });
-        EXPECT_FALSE(mux.Claim({work + "/I1_T1.mkv"}));
+        mux.Claim({work + "/chapters.xml"});
+        ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", "<Chapters/>"));
     }
-    EXPECT_EQ(said.size(), 2) << said.join('\n').toStdString();
+    EXPECT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(WorkFolderOwnFiles(work).IsOwn(work + "/LogFile.txt"));
+    EXPECT_TRUE(WorkFolderOwnFiles(work).IsOwn(work + "/chapters.xml"));
+    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{"VTS_01_1.VOB"});
     testsupport::unmountFileSystem(disk);
 }
 

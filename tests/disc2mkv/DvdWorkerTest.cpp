@@ -242,15 +242,29 @@ protected:
         return WaitForEnd(guard, ended);
     }
 
+    // Title 1 ticked for a run that deletes the work folder after a good run and keeps no job
+    // file beside the MKV (in the work folder or beside it).
+    TTitle_Data *WorkFolderRunTitle(bool mkvInWorkFolder)
+    {
+        SetSaveMKV2TempDir(mkvInWorkFolder);
+        SetDeleteTempFolder(btTrue);
+        SetSave_mtxcfgFile(false);
+        TTitle_Data *title = TitleNumber(1);
+        if (title)
+            title->Selected = true;
+        return title;
+    }
+
     // The batch mux of one title; false when the run did not end.
-    bool MuxInBatch(TTitle_Data *title)
+    bool MuxInBatch(TTitle_Data *title) { return Run(NewMuxWorker(title)); }
+    TDVD2mkvThread *NewMuxWorker(TTitle_Data *title)
     {
         TDVD2mkvThread *w = NewWorker(demBatch);
         w->BatchTask = bmtMuxSingle;
         w->TitleFlag = true;
         w->Title = title;
         w->IFO = ifo;
-        return Run(w);
+        return w;
     }
 
     bool DemuxInBatch(TTitle_Data *title)
@@ -937,6 +951,22 @@ TEST_F(DvdWorker, TickingATitleAgainKeepsTheResultTheUserChanged)
 
 namespace {
 
+// MKVToolNix as stand-ins: mkvmerge writes its output, says so ("muxing" in gates) and waits
+// for the test's word ("mux-go") before it ends.
+bool InstallHeldMkvmerge(FakeToolDir &mtx, const QString &gates)
+{
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        if (!mtx.install(QString::fromLatin1(p)))
+            return false;
+    if (!mtx.install("mkvmerge", {"ifarg --output write after:--output made by mkvmerge",
+                                  "ifarg --output write " + gates + "/muxing x",
+                                  "ifarg --output waitfor " + gates + "/mux-go", "exit 0"}))
+        return false;
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    return true;
+}
+
 // Waits (on a thread of the test's) until path exists; false after the deadline.
 bool WaitForFile(const QString &path, int ms = 120000)
 {
@@ -959,37 +989,31 @@ bool WaitForFile(const QString &path, int ms = 120000)
 TEST_F(DvdWorker, FilesTheUserPutIntoTheWorkFolderDuringAStepStayTheUsers)
 {
     PREPARE_OR_SKIP();
-    SetSaveMKV2TempDir(false);
-    SetDeleteTempFolder(btTrue);
-    SetSave_mtxcfgFile(false);
-    TTitle_Data *title = TitleNumber(1);
+    TTitle_Data *title = WorkFolderRunTitle(false);
     ASSERT_TRUE(title);
-    title->Selected = true;
     const QString gates = testsupport::makeTempDir(QStringLiteral("gates"));
     QStringList script = discfix::PgcDemuxScript(streams);
     script.insert(script.size() - 1, "write " + gates + "/demuxing x");
     script.insert(script.size() - 1, "waitfor " + gates + "/demux-go");
     tools.setScript("PgcDemux.exe", script);
     FakeToolDir mtx(QStringLiteral("mtx"));
-    for (const char *p : {"mkvextract", "mkvpropedit"})
-        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
-    ASSERT_TRUE(mtx.install("mkvmerge", {"ifarg --output write after:--output made by mkvmerge",
-                                         "ifarg --output write " + gates + "/muxing x",
-                                         "ifarg --output waitfor " + gates + "/mux-go", "exit 0"}));
-    SetMTXPath(QString());
-    SetMTXPath(mtx.path());
+    ASSERT_TRUE(InstallHeldMkvmerge(mtx, gates));
     const QString work = dvd->TargetFolder + "/" + title->Name;
 
+    // A subtitle of the user's own name, a VobSub pair as subtitle rippers name it and the disc's
+    // IFO: names like PgcDemux's, but not the names of what it demuxed.
+    const QStringList copiedIn{"VTS_01_0.IFO", "VTS_01_0.idx", "VTS_01_0.sub", "mine.srt"};
     std::thread demuxUser([&] {
         if (WaitForFile(gates + "/demuxing"))
-            testsupport::writeFile(work + "/mine.srt", "1\n00:00:00,500 --> 00:00:01,500\nMine\n");
+            for (const QString &name : copiedIn)
+                testsupport::writeFile(work + "/" + name, "the user's " + name.toUtf8());
         testsupport::writeFile(gates + "/demux-go", "");
     });
     const bool demuxed = DemuxInBatch(title);
     demuxUser.join();
     ASSERT_TRUE(demuxed);
     ASSERT_EQ(title->WorkFolder, work);
-    EXPECT_EQ(WorkFolderUserFiles(work), QStringList{"mine.srt"});
+    EXPECT_EQ(WorkFolderUserFiles(work), copiedIn);
 
     const QByteArray chapters = "<Chapters><!-- the user's --></Chapters>";
     std::thread muxUser([&] {
@@ -1004,8 +1028,16 @@ TEST_F(DvdWorker, FilesTheUserPutIntoTheWorkFolderDuringAStepStayTheUsers)
     muxUser.join();
     ASSERT_TRUE(ran);
     EXPECT_TRUE(page.Last.MuxSuccess);
-    const QStringList users{"chapters.xml", "mine.srt", "notes.txt"};
-    EXPECT_EQ(QDir(work).entryList(QDir::Files), users);
+    QStringList users = copiedIn + QStringList{"chapters.xml", "notes.txt"};
+    users.sort();
+    const auto files = [&work] {
+        QStringList names = QDir(work).entryList(QDir::Files);
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(files(), users);
+    for (const QString &name : copiedIn)
+        EXPECT_EQ(testsupport::readFile(work + "/" + name), "the user's " + name.toUtf8());
     EXPECT_EQ(testsupport::readFile(work + "/chapters.xml"), chapters);
     EXPECT_TRUE(page.Log.contains(OwnText(QStringLiteral("The work folder \"%1\" is kept: it holds files this program "
                                                          "did not make there or that were changed after it made them: %2."))
@@ -1016,5 +1048,56 @@ TEST_F(DvdWorker, FilesTheUserPutIntoTheWorkFolderDuringAStepStayTheUsers)
     page.RemoveAnswer = false;
     EXPECT_FALSE(DemuxInBatch(title));
     EXPECT_EQ(page.AskedRemove, QStringList{work + ": " + users.join(", ")});
-    EXPECT_EQ(QDir(work).entryList(QDir::Files), users);
+    EXPECT_EQ(files(), users);
+}
+
+// A file another program writes under the MKV's name in the work folder while mkvmerge runs is
+// kept as it is and said so: it is never the program's, so ticking the title again asks about it
+// by name, whether the run went through or was stopped.
+TEST_F(DvdWorker, AFileAnotherProgramWroteUnderTheMkvsNameIsNeverTheProgramsOwn)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *title = WorkFolderRunTitle(true);
+    ASSERT_TRUE(title);
+    const QString gates = testsupport::makeTempDir(QStringLiteral("gates"));
+    FakeToolDir mtx(QStringLiteral("mtx"));
+    ASSERT_TRUE(InstallHeldMkvmerge(mtx, gates));
+    const QByteArray theirs = "written by another program";
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "let through");
+        QFile::remove(gates + "/muxing");
+        QFile::remove(gates + "/mux-go");
+        page.RemoveAnswer = true;
+        ASSERT_TRUE(DemuxInBatch(title));
+        const QString work = title->WorkFolder;
+        TDVD2mkvThread *w = NewMuxWorker(title);
+        QString mkv;
+        std::thread other([&] {
+            if (WaitForFile(gates + "/muxing")) {
+                const QStringList call = mtx.calls("mkvmerge").value(mtx.calls("mkvmerge").size() - 1);
+                mkv = work + "/" + QFileInfo(call.value(call.indexOf("--output") + 1)).fileName();
+                testsupport::writeFile(mkv, theirs);
+                if (stop)
+                    w->RequestCancel();
+            }
+            testsupport::writeFile(gates + "/mux-go", "");
+        });
+        page.Log.clear();
+        const bool ran = Run(w);
+        other.join();
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(mkv.endsWith(".mkv")) << mkv.toStdString();
+        EXPECT_EQ(testsupport::readFile(mkv), theirs);
+        if (!stop)
+            EXPECT_TRUE(page.Log.join('\n').contains(
+                OwnText(QStringLiteral("\"%1\" was made by another program while mkvmerge ran; it is kept as it is.")).arg(mkv)))
+                << page.Log.join('\n').toStdString();
+        EXPECT_EQ(WorkFolderUserFiles(work), QStringList{QFileInfo(mkv).fileName()});
+
+        page.AskedRemove.clear();
+        page.RemoveAnswer = false;
+        EXPECT_FALSE(DemuxInBatch(title));
+        EXPECT_EQ(page.AskedRemove, QStringList{work + ": " + QFileInfo(mkv).fileName()});
+        EXPECT_EQ(testsupport::readFile(mkv), theirs);
+    }
 }

@@ -1,13 +1,14 @@
 """DVD page, batch mode, the MKV beside the work folder and "delete the work folder after a good
 run" on. While PgcDemux (a stand-in that waits for the road's signal, its files written) demuxes
-the title, the user copies a subtitle into the title's work folder; while mkvmerge (the real one,
-behind a script that holds it until the road lets it go on) muxes, the user adds a comment to
-the program's chapters.xml and puts notes beside it. The run ends "OK" with the MKV; the work
-folder stays with the user's three files byte for byte, the program's own files gone, and the
-log says so, naming them. Ticking the title again asks about the three by name; Escape keeps
-them. A new start in German: the same question in German; "Dateien entfernen" lets the title be
-demuxed afresh, a subtitle copied in during that demux keeps the folder after the German run,
-and the log says so in German."""
+the title, the user copies a subtitle, a VobSub pair named as subtitle rippers name it
+(VTS_01_0.idx/.sub) and the disc's VTS_01_0.IFO into the title's work folder; while mkvmerge
+(the real one, behind a script that holds it until the road lets it go on) muxes, the user adds
+a comment to the program's chapters.xml and puts notes beside it. The run ends "OK" with the MKV;
+the work folder stays with the user's files byte for byte (the target tree's listing and sha256),
+the program's own files gone, and the log says so, naming them. Ticking the title again asks
+about them by name; Escape keeps them. A new start in German: the same question in German;
+"Dateien entfernen" lets the title be demuxed afresh, the files copied in again during that
+demux keep the folder after the German run, and the log says so in German."""
 import hashlib
 import os
 import signal
@@ -27,6 +28,9 @@ TEXTS = {
                         "erstellt hat oder die geändert wurden, nachdem es sie erstellt hat: {}."},
 }
 SUBTITLE = b"1\n00:00:00,500 --> 00:00:01,500\nMine\n"
+# What the user copies in during the demux: names like PgcDemux's, not those of its outputs.
+COPIED = {"VTS_01_0.IFO": b"DVDVIDEO-VTS the disc's IFO", "VTS_01_0.idx": b"# VobSub index file, v7\n",
+          "VTS_01_0.sub": b"\x00\x00\x01\xba the ripper's subpictures", "mine.srt": SUBTITLE}
 
 
 def sums(folder):
@@ -91,10 +95,25 @@ def tick_title(s, language):
     s.tick(s.wait(lambda: dvd_page.row(s, name), f"{name} in the tree"))
 
 
-def demux_with_subtitle(s, gate, work):
-    """The title's demux, held: the user's subtitle goes into the work folder meanwhile."""
+def tree(folder):
+    """The tree below folder: every file (relative path) with the sha256 of its bytes; the work
+    folder's record and what a killed mkvmerge left aside (the program's machinery) left out."""
+    out = {}
+    for d, dirs, files in os.walk(folder):
+        dirs[:] = [x for x in dirs if ".morvane-save-" not in x]
+        for name in files:
+            if name != ".morvane-work-folder":
+                with open(os.path.join(d, name), "rb") as f:
+                    out[os.path.relpath(os.path.join(d, name), folder)] = hashlib.sha256(f.read()).hexdigest()
+    return out
+
+
+def demux_with_subtitle(s, gate, work, copied=None):
+    """The title's demux, held: the user's subtitle (or the files of copied) goes into the work
+    folder meanwhile."""
     gate.wait_held(s)
-    write(os.path.join(work, "mine.srt"), SUBTITLE)
+    for name, data in (copied or {"mine.srt": SUBTITLE}).items():
+        write(os.path.join(work, name), data)
     gate.open()
     s.wait(lambda: ("Video", "en") in dvd_page.names(s), "the title's tracks in the tree")
 
@@ -134,14 +153,14 @@ def test(s):
     target = os.path.join(s.files, "out")
     work = os.path.join(target, "I1_T1")
     mkv = os.path.join(target, "I1_T1.mkv")
-    users = ["chapters.xml", "mine.srt", "notes.txt"]
+    users = sorted(list(COPIED) + ["chapters.xml", "notes.txt"])
     t = TEXTS["eng_def"]
     write_config(s, tools, mkvtoolnix, "eng_def")
 
     program = s.start()
     e2elib.start_disc_run(s, "DVD", video_ts, target)
     tick_title(s, "eng_def")
-    demux_with_subtitle(s, gate, work)
+    demux_with_subtitle(s, gate, work, COPIED)
     s.screenshot("demuxed")
     chapters = os.path.join(work, "chapters.xml")
 
@@ -158,6 +177,10 @@ def test(s):
     assert sorted(os.listdir(work)) == sorted(users + [".morvane-work-folder"]), sorted(os.listdir(work))
     mine = {name: mine[name] for name in users}
     assert sums(work) == mine, "a file of the user's changed"
+    copied = {name: hashlib.sha256(data).hexdigest() for name, data in COPIED.items()}
+    assert {n: h for n, h in mine.items() if n in COPIED} == copied, "a file copied in changed"
+    whole = tree(target)
+    assert {k: h for k, h in whole.items() if k.startswith("I1_T1/")} == {"I1_T1/" + n: h for n, h in mine.items()}, whole
 
     # Ticking again asks about the three; Escape keeps them.
     gate.close()
@@ -167,7 +190,7 @@ def test(s):
     asked(s, "eng_def", work, users, "eng-question")
     s.answer("Escape")
     s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
-    assert sums(work) == mine, "Escape: a file of the user's changed"
+    assert tree(target) == whole, "Escape: a file of the target tree changed"
     s.close_window()
     s.wait_exit(program)
 
@@ -180,19 +203,21 @@ def test(s):
     tick_title(s, "ger_def")
     asked(s, "ger_def", work, users, "ger-question")
     s.answer(t["remove"])
-    demux_with_subtitle(s, gate, work)
+    demux_with_subtitle(s, gate, work, COPIED)
     mux(s, program, overwrite="Datei überschreiben")
-    kept_in_german(s, program, work, users)
+    kept_in_german(s, program, work, users, sorted(COPIED))
 
 
-def kept_in_german(s, program, work, users):
-    """The German run that ended with the user's subtitle in the work folder: the log says in
-    German that the folder is kept for it; then the program is closed."""
-    s.wait(lambda: logged(s, TEXTS["ger_def"]["kept"].format(work, "mine.srt")),
+def kept_in_german(s, program, work, users, kept=("mine.srt",)):
+    """The German run that ended with the user's files (kept) in the work folder: the log says in
+    German that the folder is kept for them; then the program is closed."""
+    s.wait(lambda: logged(s, TEXTS["ger_def"]["kept"].format(work, ", ".join(kept))),
            "the German log to say the folder is kept")
     s.screenshot("ger-kept")
-    assert sorted(os.listdir(work)) == [".morvane-work-folder", "mine.srt"], sorted(os.listdir(work))
-    e2elib.expect_no_english_words(s, data=[s.root, work, "mine.srt"] + users)
+    assert sorted(os.listdir(work)) == sorted([".morvane-work-folder"] + list(kept)), sorted(os.listdir(work))
+    copied = {"mine.srt": SUBTITLE, **COPIED}
+    assert sums(work) == {n: hashlib.sha256(copied[n]).hexdigest() for n in kept}, "a file copied in changed"
+    e2elib.expect_no_english_words(s, data=[s.root, work] + list(kept) + users)
     s.close_window()
     s.wait_exit(program)
 

@@ -664,14 +664,15 @@ void TBD2mkvEditor::identifyPlaylist(Tmpls_Data *p, std::function<void()> then)
     const TToolRun *started = StartMTX(
         QStringLiteral("mkvmerge"), file, this, std::make_shared<TMTX>(),
         [file](TMTX &mtx) { return mtx.IdentifyFull(file); },
-        [this, p](TMTX &mtx, bool ok, const TToolRunEnd &end) {
+        [this, p, file](TMTX &mtx, bool ok, const TToolRunEnd &end) {
             const QList<std::function<void()>> follow = m_identifying.take(p);
             // A run of the page's worker that started meanwhile reads the playlists and
             // identifies them itself.
             if (!m_disc || !m_model->PlaylistNode(p) || m_running)
                 return;
             if (end.Stopped) {
-                ShowStoppedToolRun(mtx.ErrorText);
+                // What mkvmerge left unread says nothing of the playlist: the stop is what happened.
+                SetStatusText(StatusColorWarning, BDIdentifyStoppedText(file), true);
                 return;
             }
             p->TakeIdentify(mtx, ok);

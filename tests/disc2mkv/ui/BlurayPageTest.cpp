@@ -334,6 +334,32 @@ TEST_F(BlurayPage, MultiModeNeedsTwoSegmentMaps)
     EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
 }
 
+// Stopping mkvmerge while it reads the current playlist says that the reading was stopped, not
+// what its unfinished answer failed to parse; the playlist is read again when asked.
+TEST_F(BlurayPage, StoppingThePlaylistsIdentificationSaysSo)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
+    const QString mtx = MTXFolder();
+    SetMTXPath(gated.Folder());
+    const auto identifying = [&] { return gated.Started(QStringLiteral("mkvmerge")); };
+    editor->Start();
+    ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+    ASSERT_TRUE(testsupport::turnUntil(identifying));
+    EXPECT_FALSE(gated.OpenedByWatchman());
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(ToolRuns().RunsOf(editor.get()).size(), 1);
+    ToolRuns().StopAll();
+    gated.Open();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(StatusText(), BDIdentifyStoppedText(first->Playlist->File));
+    EXPECT_FALSE(first->Playlist->Identified);
+    SetMTXPath(QString());
+    SetMTXPath(mtx);
+}
+
 TEST_F(BlurayPage, BatchMarksFollowThePreparedPlaylists)
 {
     PREPARE_OR_SKIP(demBatch, false);
