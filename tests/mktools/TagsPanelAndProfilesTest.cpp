@@ -356,6 +356,18 @@ TEST(TagsProfiles, AnotherProgramsOrderStaysAndOddFilesAreNamed)
     }
     EXPECT_EQ(orderFile(dir), "C.xml\nA.xml\nN.xml\nB.xml\n");
 
+    // This run's move stays when another program reordered them meanwhile.
+    const QString moved = makeTempDir(QStringLiteral("profiles"));
+    for (const char *name : {"A", "B", "C"})
+        writeProfile(moved, name, "TITLE");
+    writeFile(moved + "/__MatroskaTagsProfiles.txt", "A.xml\nB.xml\nC.xml\n");
+    {
+        TMatroskaTagsProfiles store(moved);
+        store.MoveProfile(2, 0);
+        writeFile(moved + "/__MatroskaTagsProfiles.txt", "B.xml\nA.xml\nC.xml\n");
+    }
+    EXPECT_EQ(orderFile(moved), "C.xml\nA.xml\nB.xml\n");
+
     for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
         SCOPED_TRACE(odd.name);
         const QString oddDir = makeTempDir(QStringLiteral("profiles"));
