@@ -477,6 +477,9 @@ TEST(HotKeysLoad, AFileWithoutUsableBindingsIsSaidAndKept)
         const char *says;
     } cases[] = {
         {"100,000 nested arrays", nestedArrays(100000), "deeper than 64 levels"},
+        {"the built-in bindings and a member nested 100,000 deep",
+         THotKeys::DefaultHotkeysText().trimmed().chopped(1) + ", \"More\" : " + nestedArrays(100000) + "}",
+         "deeper than 64 levels"},
         {"an empty array", "[]", "holds no key bindings"},
         {"an empty object", "{}", "holds no key bindings"},
         {"the three members, none binding",

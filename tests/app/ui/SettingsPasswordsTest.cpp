@@ -305,6 +305,72 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
     SetSecretStore(nullptr);
 }
 
+// The session bus ends while the secret service answers: the answers still on their way are lost
+// with it, though the service may have stored the passwords. They used to count as "not kept"
+// (which the status line said of a password the keyring held) and left the file. Now they stay
+// in the file and serve the run, the status line says where each is, and the close keeps them
+// in the file for the next start.
+TEST(SettingsPasswordsLateTest, TheBusEndingWhileTheServiceAnswersLeavesThePasswordsInTheFile)
+{
+    const QString server = QStringLiteral("Chapter_Database.Server_Pass"), user = QStringLiteral("Chapter_Database.User_Pass");
+    const struct
+    {
+        const char *name;
+        bool serverStored; // answered before the bus ended
+        QString word;
+    } rows[] = {
+        {"the server's stored, the user's lost", true, PasswordsBusEndedText(false, true, true, false)},
+        {"both lost", false, PasswordsBusEndedText(true, true)},
+    };
+    const TChapterDBServer before = ChapterDBServer();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto owned = std::make_unique<MemoryStore>();
+        MemoryStore *store = owned.get();
+        store->hold = true;
+        SetSecretStore(std::move(owned));
+        SetChapterDBServerPassword(QString());
+        SetStatusText(StatusColorDefault, QString());
+        const QString path = testsupport::makeTempDir(QStringLiteral("buspass")) + "/Morvane.ini";
+        const QByteArray stored = "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
+                                  "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n";
+        testsupport::writeFile(path, stored);
+        {
+            TSettingsRegistry registry;
+            RegisterChapterDBServerSettings(registry);
+            RegisterDBUserPasswordSetting(registry);
+            TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+            ASSERT_EQ(file.Load(path), QString());
+            ASSERT_EQ(store->held.size(), 2);
+            if (row.serverStored)
+                store->AnswerKey(server);
+            else
+                store->AnswerLostWithTheBus(server);
+            store->AnswerLostWithTheBus(user);
+            EXPECT_EQ(StatusText(), row.word);
+            EXPECT_TRUE(row.word.contains("User_Pass") && row.word.contains("stay"));
+            drawStatusLine();
+            const QByteArray running = testsupport::readFile(path);
+            EXPECT_TRUE(running.contains("User_Pass=user-s3cret")) << running.toStdString();
+            EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
+            EXPECT_EQ(rememberedUserPassword(), "user-s3cret");
+            // The bus is gone at the close: no service answers.
+            ASSERT_EQ(file.Save(path), QString());
+        }
+        const QByteArray closed = testsupport::readFile(path);
+        EXPECT_TRUE(closed.contains("Server_Pass=server-s3cret")) << closed.toStdString();
+        EXPECT_TRUE(closed.contains("User_Pass=user-s3cret")) << closed.toStdString();
+        store->held.clear();
+        ForgetDBUserPassword();
+        SayPasswordsNotKeptAtFirstUse();
+        SetStatusText(StatusColorDefault, QString());
+    }
+    SetChapterDBServerHost(before.Host);
+    SetChapterDBServerUser(before.User);
+    SetChapterDBServerPassword(before.Password);
+    SetSecretStore(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutService, SettingsPasswordsTest,
                          ::testing::Values(TService::Takes, TService::None, TService::Locked));
 
