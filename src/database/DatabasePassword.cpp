@@ -234,14 +234,12 @@ QString PasswordsNotKeptText(bool server, bool user, bool refused)
 
 QString PasswordsBusEndedText(bool server, bool user, bool storedServer, bool storedUser)
 {
-    QString text = (server && user ? OwnText(QStringLiteral("The session bus ended before the secret service answered "
-                                                            "about the passwords from the settings file (%1): they "
-                                                            "serve this run and stay in the file, and the next start "
-                                                            "hands them over again."))
-                                   : OwnText(QStringLiteral("The session bus ended before the secret service answered "
-                                                            "about the password from the settings file (%1): it serves "
-                                                            "this run and stays in the file, and the next start hands it "
-                                                            "over again.")))
+    QString text = (server && user ? OwnText(QStringLiteral("The session bus ended before the secret service answered: "
+                                                            "the passwords from the settings file (%1) serve this run "
+                                                            "and stay in the file for the next start."))
+                                   : OwnText(QStringLiteral("The session bus ended before the secret service answered: "
+                                                            "the password from the settings file (%1) serves this run "
+                                                            "and stays in the file for the next start.")))
                        .arg(keyList(server, user));
     if (storedServer || storedUser)
         text += QLatin1Char(' ')

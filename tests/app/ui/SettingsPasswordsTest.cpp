@@ -62,6 +62,39 @@ void drawStatusLine()
     QCoreApplication::processEvents();
 }
 
+// A secret service that holds its answers until the test gives them, and a settings file with
+// both passwords typed in.
+struct THeldService
+{
+    MemoryStore *store = nullptr;
+    QString path;
+    QByteArray stored = "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
+                        "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n";
+
+    explicit THeldService(const QString &hint)
+    {
+        auto owned = std::make_unique<MemoryStore>();
+        store = owned.get();
+        store->hold = true;
+        SetSecretStore(std::move(owned));
+        SetChapterDBServerPassword(QString());
+        SetStatusText(StatusColorDefault, QString());
+        path = testsupport::makeTempDir(hint) + "/Morvane.ini";
+        testsupport::writeFile(path, stored);
+    }
+};
+
+// The owners of both passwords, as the program registers them.
+struct TPasswordOwners
+{
+    TSettingsRegistry registry;
+    TPasswordOwners()
+    {
+        RegisterChapterDBServerSettings(registry);
+        RegisterDBUserPasswordSetting(registry);
+    }
+};
+
 // Both passwords typed into the settings file leave it once their holder has them: as soon as it
 // was read where the secret service took them, also when the reading stopped at a colour before
 // their section; without a service, or with one that takes nothing, once the window has drawn the
@@ -242,21 +275,13 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
     SetSecretServicePatience(50);
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.name);
-        auto owned = std::make_unique<MemoryStore>();
-        MemoryStore *store = owned.get();
-        store->hold = true;
-        SetSecretStore(std::move(owned));
-        SetChapterDBServerPassword(QString());
-        SetStatusText(StatusColorDefault, QString());
-        const QString path = testsupport::makeTempDir(QStringLiteral("latepass")) + "/Morvane.ini";
-        const QByteArray stored = "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
-                                  "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n";
-        testsupport::writeFile(path, stored);
+        const THeldService held(QStringLiteral("latepass"));
+        MemoryStore *store = held.store;
+        const QString &path = held.path;
+        const QByteArray &stored = held.stored;
         {
-            TSettingsRegistry registry;
-            RegisterChapterDBServerSettings(registry);
-            RegisterDBUserPasswordSetting(registry);
-            TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+            TPasswordOwners owners;
+            TSettingsFile file(TSettingsKeyTable::Instance(), owners.registry);
             ASSERT_EQ(file.Load(path), QString());
             // Nothing waited; both serve the run; the file keeps them; nothing said yet.
             EXPECT_EQ(store->held.size(), 2);
@@ -325,21 +350,12 @@ TEST(SettingsPasswordsLateTest, TheBusEndingWhileTheServiceAnswersLeavesThePassw
     const TChapterDBServer before = ChapterDBServer();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        auto owned = std::make_unique<MemoryStore>();
-        MemoryStore *store = owned.get();
-        store->hold = true;
-        SetSecretStore(std::move(owned));
-        SetChapterDBServerPassword(QString());
-        SetStatusText(StatusColorDefault, QString());
-        const QString path = testsupport::makeTempDir(QStringLiteral("buspass")) + "/Morvane.ini";
-        const QByteArray stored = "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
-                                  "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n";
-        testsupport::writeFile(path, stored);
+        const THeldService held(QStringLiteral("buspass"));
+        MemoryStore *store = held.store;
+        const QString &path = held.path;
         {
-            TSettingsRegistry registry;
-            RegisterChapterDBServerSettings(registry);
-            RegisterDBUserPasswordSetting(registry);
-            TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+            TPasswordOwners owners;
+            TSettingsFile file(TSettingsKeyTable::Instance(), owners.registry);
             ASSERT_EQ(file.Load(path), QString());
             ASSERT_EQ(store->held.size(), 2);
             if (row.serverStored)
