@@ -12,6 +12,34 @@
 
 using Json = nlohmann::ordered_json;
 
+bool StoreJsonNestingWithin(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxStoreJsonNesting)
+                return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+TLangText StoreJsonTooDeepText()
+{
+    return TLangText::Own(QStringLiteral("The text nests its arrays and objects deeper than %1 levels.")).Arg(MaxStoreJsonNesting);
+}
+
 bool StorePathMissing(const QString &path)
 {
     // A link to a missing file is missing too: the new file goes where it points.

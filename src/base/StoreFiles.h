@@ -16,9 +16,21 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 // Far above any store's file; keeps a wrong path (a video) from filling the memory.
 inline constexpr qint64 MaxStoreFileBytes = 16 * 1024 * 1024;
+
+// Far deeper than any store's document nests (a few levels). A deeper one is refused before it is
+// built: copying, comparing and writing a document go down it level by level, and 100,000 levels
+// overflow the stack.
+inline constexpr int MaxStoreJsonNesting = 64;
+
+// Whether the arrays and objects of a JSON text nest at most MaxStoreJsonNesting deep (brackets
+// inside strings do not count). Anything else in the text is the parser's to judge.
+bool StoreJsonNestingWithin(std::string_view text);
+// The refusal of a deeper text, in the language of each moment.
+TLangText StoreJsonTooDeepText();
 
 // A store's file as read.
 struct TStoreFileBytes

@@ -74,7 +74,9 @@ struct TLoadRequests
     bool over = false;     // the reading ended (its after-load step ran)
     bool notYetSaid = false;
     TNotKept pending;      // asked, not answered yet
+    TNotKept stored;       // the service took them
     TNotKept storedLate;   // stored after the status line said they were not answered
+    TNotKept lost;         // the session bus ended before the service answered: they stay in the file
 };
 
 std::shared_ptr<TLoadRequests> &currentLoad()
@@ -111,6 +113,32 @@ void notKept(bool TNotKept::*key, bool refused)
     }
 }
 
+// What became of the reading's passwords, once all answers are in: those no service took, and
+// where those are whose answer the end of the session bus took away (with the ones it stored).
+void sayAfterLoad(const TLoadRequests &load)
+{
+    const TNotKept keys = std::exchange(notKeptAfterLoad(), {});
+    const TNotKept lost = load.lost, stored = load.stored;
+    auto text = [keys, lost, stored] {
+        QStringList words;
+        if (keys.any())
+            words << PasswordsNotKeptText(keys.server, keys.user, keys.refused);
+        if (lost.any())
+            words << PasswordsBusEndedText(lost.server, lost.user, stored.server, stored.user);
+        return words.join(QLatin1Char(' '));
+    };
+    if (keys.any()) {
+        const QString word = text();
+        SetStatusText(StatusColorError, word, true);
+        // The settings file keeps them until the user has seen this.
+        AfterStatusWordDrawn(word, [] { SettingsSecretsSaid(); }, text);
+    } else if (lost.any()) {
+        SetStatusText(StatusColorWarning, text(), true);
+    } else if (load.storedLate.any()) {
+        SetStatusText(StatusColorOK, PasswordsStoredLateText(load.storedLate.server, load.storedLate.user));
+    }
+}
+
 // The answer about a password from the settings file; the word comes once the reading's last
 // answer is in (and the reading is over), before the file is told: a run-only password leaves
 // the file only after the word was drawn.
@@ -118,16 +146,18 @@ void answered(const std::shared_ptr<TLoadRequests> &load, bool TNotKept::*key, c
 {
     noteAnswer(a);
     load->pending.*key = false;
-    if (a.Outcome != TSecretOutcome::Done)
+    if (a.BusEnded) {
+        load->lost.*key = true;
+    } else if (a.Outcome != TSecretOutcome::Done) {
         notKept(key, a.Answered());
-    else if (load->notYetSaid)
-        load->storedLate.*key = true;
+    } else {
+        load->stored.*key = true;
+        if (load->notYetSaid)
+            load->storedLate.*key = true;
+    }
     if (!load->over || load->pending.any())
         return;
-    if (notKeptAfterLoad().any())
-        sayNotKept(std::exchange(notKeptAfterLoad(), {}));
-    else if (load->storedLate.any())
-        SetStatusText(StatusColorOK, PasswordsStoredLateText(load->storedLate.server, load->storedLate.user));
+    sayAfterLoad(*load);
 }
 
 // Hands a password from the settings file to the secret service.
@@ -135,9 +165,15 @@ void take(bool TNotKept::*key, const QString &storeKey, const QString &clear, co
 {
     std::shared_ptr<TLoadRequests> load = loadForTake();
     load->pending.*key = true;
+    // This request's answer is the one to say, not an earlier one's of the same key (a save's
+    // requests share the reading's record until the next reading ends).
+    load->stored.*key = load->storedLate.*key = load->lost.*key = false;
     SecretStore().Write(storeKey, clear, nullptr, [load, key, answer](const TSecretAnswer &a) {
         answered(load, key, a);
-        answer(a.Outcome == TSecretOutcome::Done);
+        // Whether the service has it is unknown: the file keeps it, as for a service that never
+        // answers, and the next start hands it over again.
+        if (!a.BusEnded)
+            answer(a.Outcome == TSecretOutcome::Done);
     });
 }
 
@@ -161,6 +197,8 @@ void registerNotKeptWord(TSettingsRegistry &registry)
                 });
                 return;
             }
+            sayAfterLoad(*load);
+            return;
         }
         sayNotKept(std::exchange(notKeptAfterLoad(), {}));
     });
@@ -192,6 +230,21 @@ QString PasswordsNotKeptText(bool server, bool user, bool refused)
                     : OwnText(QStringLiteral("No secret service runs: the password from the settings file (%1) "
                                              "serves this run only and will not be kept."));
     return text.arg(keyList(server, user));
+}
+
+QString PasswordsBusEndedText(bool server, bool user, bool storedServer, bool storedUser)
+{
+    QString text = (server && user ? OwnText(QStringLiteral("The session bus ended before the secret service answered: "
+                                                            "the passwords from the settings file (%1) serve this run "
+                                                            "and stay in the file for the next start."))
+                                   : OwnText(QStringLiteral("The session bus ended before the secret service answered: "
+                                                            "the password from the settings file (%1) serves this run "
+                                                            "and stays in the file for the next start.")))
+                       .arg(keyList(server, user));
+    if (storedServer || storedUser)
+        text += QLatin1Char(' ')
+                + OwnText(QStringLiteral("The secret service holds %1.")).arg(keyList(storedServer, storedUser));
+    return text;
 }
 
 QString PasswordsNotAnsweredText(bool server, bool user)

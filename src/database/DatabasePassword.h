@@ -46,6 +46,9 @@ void RegisterDBServerPasswordSetting(TSettingsRegistry &registry);
 void SayPasswordsNotKeptAtFirstUse();
 // The word for the keys whose password no service took: none runs, or one answered but refused.
 QString PasswordsNotKeptText(bool server, bool user, bool refused = false);
+// The word for the keys whose answer the end of the session bus took away (they stay in the
+// file), and those the service stored before.
+QString PasswordsBusEndedText(bool server, bool user, bool storedServer = false, bool storedUser = false);
 // The word for the keys whose password the service has not answered about yet.
 QString PasswordsNotAnsweredText(bool server, bool user);
 // The word once a late service stored them.

@@ -117,6 +117,9 @@ private:
 
 json ParseKeepingAllMembers(const std::string &text, const QString &where)
 {
+    if (!StoreJsonNestingWithin(text))
+        throw std::runtime_error(ToStd(OwnText(QStringLiteral("\"%1\" is no readable profiles file: %2"))
+                                           .arg(where, StoreJsonTooDeepText().Text())));
     TKeepAllMembers builder;
     builder.Text = text;
     builder.Where = where;

@@ -78,6 +78,51 @@ StoreJson *objectMember(StoreJson &parent, const std::string &name)
     return const_cast<StoreJson *>(objectMember(std::as_const(parent), name));
 }
 
+// Whether the document binds anything where the program looks for bindings: an entry of the
+// global bindings (the root's second member) or of a component's (its third) that reads as one.
+// Valid JSON without any ("[]", "{}") would leave every shortcut without a key, unsaid.
+bool holdsBindings(const StoreJson &document)
+{
+    if (!document.is_object() || document.size() < 3)
+        return false;
+    TBinding b;
+    const StoreJson &globals = *std::next(document.begin(), 1);
+    if (globals.is_object())
+        for (const StoreJson &entry : globals)
+            if (readBinding(entry, b))
+                return true;
+    const StoreJson &components = *std::next(document.begin(), 2);
+    if (components.is_object())
+        for (const StoreJson &component : components)
+            if (component.is_object())
+                for (const StoreJson &sub : component)
+                    if (sub.is_object())
+                        for (const StoreJson &entry : sub)
+                            if (readBinding(entry, b))
+                                return true;
+    return false;
+}
+
+TLangText noBindingsText(const QString &fileName)
+{
+    return TLangText::Own(QStringLiteral("\"%1\" holds no key bindings.")).Arg(fileName);
+}
+
+// The stores' form, less documents without bindings: a save keeps such a file aside as one it
+// cannot read, instead of taking it for another program's bindings.
+TJsonStoreForm hotkeysForm(const QString &fileName)
+{
+    return {[fileName](const QByteArray &bytes, StoreJson &document, QString &errorText) {
+                if (!StoreJsonForm().Parse(bytes, document, errorText))
+                    return false;
+                if (holdsBindings(document))
+                    return true;
+                errorText = noBindingsText(fileName).Text();
+                return false;
+            },
+            StoreJsonForm().Format};
+}
+
 } // namespace
 
 THotKeys::THotKeys(const QString &fileName)
@@ -143,6 +188,12 @@ bool THotKeys::LoadHotkeys()
     m_error.clear();
     StoreJson document;
     if (!ReadStoreFile(m_fileName, document, m_loadError, &m_notJson)) {
+        m_error = m_loadError.Text();
+        return false;
+    }
+    if (!holdsBindings(document)) {
+        m_loadError = noBindingsText(m_fileName);
+        m_notJson = true;
         m_error = m_loadError.Text();
         return false;
     }
@@ -395,10 +446,13 @@ bool THotKeys::writeChanges()
 {
     StoreJson merged;
     bool unreadable = false;
-    if (!SaveStoreChanges(m_fileName, m_base, *m_document, merged, m_error, &unreadable)) {
-        // A file that cannot be read is never written over: it goes aside first, and the key
-        // bindings are written anew.
-        if (!unreadable || !keepUnreadable() || !SaveStoreChanges(m_fileName, m_base, *m_document, merged, m_error))
+    const TJsonStoreForm form = hotkeysForm(m_fileName);
+    m_error.clear();
+    if (!SaveJsonStoreChanges(m_fileName, form, m_base, *m_document, merged, m_error, &unreadable)) {
+        // A file that cannot be read (or binds nothing) is never written over: it goes aside
+        // first, and the key bindings are written anew.
+        if (!unreadable || !keepUnreadable()
+            || !SaveJsonStoreChanges(m_fileName, form, m_base, *m_document, merged, m_error))
             return false;
     }
     // What another program wrote meanwhile is this run's too now, so that a later save does not

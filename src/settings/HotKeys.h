@@ -78,7 +78,8 @@ public:
     QString UnreadableCopyName() const;
     // After the save that kept the unreadable file: what became of it (empty otherwise).
     const QString &HotkeysNotice() const { return m_notice; }
-    // The file read at start holds no JSON: the first save keeps it under UnreadableCopyName. One
+    // The file read at start holds no JSON (or JSON nested too deep, or no key bindings): the
+    // first save keeps it under UnreadableCopyName. One
     // that could not be read at all (a pipe, a device, a loop of links) is never written.
     bool HotkeysReadNotJson() const { return m_notJson; }
 

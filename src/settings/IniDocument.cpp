@@ -41,22 +41,54 @@ TIniDocument::Line TIniDocument::parseLine(const QByteArray &raw)
 }
 
 namespace {
-// The text of UTF-16 bytes with their byte-order mark, when they decode without a fault and
-// hold a section line: 8-bit text can start with the same two bytes.
-std::optional<QString> utf16Text(const QByteArray &bytes, bool bigEndian)
+// The text of UTF-16 bytes with their byte-order mark, when it holds a section line: 8-bit text
+// can start with the same two bytes, but never spells a section in UTF-16 (it would need a zero
+// byte beside the bracket). whole: the bytes decode without a fault and end with a whole unit.
+std::optional<QString> utf16Text(const QByteArray &bytes, bool bigEndian, bool &whole)
 {
     QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
                            QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
-    if (decoder.hasError() || bytes.size() % 2 != 0)
-        return std::nullopt;
+    const QString text = decoder.decode(QByteArrayView(bytes).sliced(2, (bytes.size() - 2) & ~qsizetype(1)));
+    whole = !decoder.hasError() && bytes.size() % 2 == 0;
+    // The decoder passes a surrogate without its partner, which no encoder writes back.
+    for (qsizetype i = 0; whole && i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            whole = false;
+    }
     for (QStringView line : QStringView(text).tokenize(u'\n'))
         for (QStringView part : line.tokenize(u'\r'))
             if (part.trimmed().startsWith(u'['))
                 return text;
     return std::nullopt;
 }
+
+std::optional<QString> wholeUtf16Text(const QByteArray &bytes, bool bigEndian)
+{
+    bool whole = false;
+    std::optional<QString> text = utf16Text(bytes, bigEndian, whole);
+    return whole ? text : std::nullopt;
+}
 } // namespace
+
+bool TIniDocument::IsBrokenUtf16(const QByteArray &bytes)
+{
+    for (const bool bigEndian : {false, true}) {
+        if (!bytes.startsWith(bigEndian ? "\xFE\xFF" : "\xFF\xFE"))
+            continue;
+        bool whole = false;
+        return utf16Text(bytes, bigEndian, whole) && !whole;
+    }
+    return false;
+}
+
+QString TIniDocument::BrokenUtf16Text(const QString &path)
+{
+    return OwnText(QStringLiteral("\"%1\" is UTF-16 text with a stray byte or a broken character; it is not read, "
+                                  "and nothing is written over it."))
+        .arg(path);
+}
 
 void TIniDocument::SetText(const QByteArray &bytes)
 {
@@ -65,7 +97,7 @@ void TIniDocument::SetText(const QByteArray &bytes)
     for (const bool bigEndian : {false, true}) {
         if (!b.startsWith(bigEndian ? "\xFE\xFF" : "\xFF\xFE"))
             continue;
-        if (const std::optional<QString> text = utf16Text(b, bigEndian)) {
+        if (const std::optional<QString> text = wholeUtf16Text(b, bigEndian)) {
             m_utf16 = bigEndian ? 2 : 1;
             b = text->toUtf8();
         }
@@ -183,6 +215,12 @@ bool TIniDocument::LoadFromFile(const QString &path, QString *errorText, std::op
     if (!ReadStoreFileBytes(path, file, error)) {
         if (errorText)
             *errorText = error;
+        return false;
+    }
+    // Read as 8-bit text its keys would be missed, and a save would add 8-bit lines to it.
+    if (IsBrokenUtf16(file.Bytes)) {
+        if (errorText)
+            *errorText = BrokenUtf16Text(path);
         return false;
     }
     if (identity)

@@ -30,8 +30,14 @@ public:
     // The document as file bytes; unchanged lines come out exactly as they were read.
     QByteArray ToBytes() const;
 
+    // UTF-16 text (its byte-order mark and a section line) with a stray byte at its end or a
+    // broken character: neither UTF-16 nor 8-bit text, so it is neither read nor written.
+    static bool IsBrokenUtf16(const QByteArray &bytes);
+    static QString BrokenUtf16Text(const QString &path);
+
     // Reads a file (ReadStoreFileBytes): a missing file (or a link to a missing one) gives an
-    // empty document and true; one that cannot be read false with the reason in errorText.
+    // empty document and true; one that cannot be read (also IsBrokenUtf16) false with the
+    // reason in errorText.
     // identity receives the file that was read (none when missing).
     bool LoadFromFile(const QString &path, QString *errorText = nullptr,
                       std::optional<TFileIdentity> *identity = nullptr);

@@ -68,6 +68,10 @@ bool ParseStoreJson(const QString &text, StoreJson &document, TLangText &error)
 {
     error = TLangText();
     const std::string bytes = text.toStdString();
+    if (!StoreJsonNestingWithin(bytes)) {
+        error = StoreJsonTooDeepText();
+        return false;
+    }
     try {
         document = StoreJson::parse(bytes);
         return true;
@@ -135,5 +139,12 @@ bool SaveStoreChanges(const QString &fileName, const StoreJson &base, const Stor
                       QString &errorText, bool *unreadable)
 {
     errorText.clear();
-    return SaveJsonStoreChanges(fileName, StoreJsonForm(), base, mine, merged, errorText, unreadable);
+    bool notJson = false;
+    const bool saved = SaveJsonStoreChanges(fileName, StoreJsonForm(), base, mine, merged, errorText, &notJson);
+    if (unreadable)
+        *unreadable = notJson;
+    // The reason alone would not say which file it is about.
+    if (notJson)
+        errorText = TLangText::Own(QStringLiteral("\"%1\" cannot be read: %2")).Arg(fileName).Arg(errorText).Text();
+    return saved;
 }

@@ -15,7 +15,8 @@ using StoreJson = nlohmann::ordered_json;
 QByteArray FormatStoreJson(const StoreJson &document);
 
 // Parses text as JSON; false with a message in the user's language that says where the text
-// breaks the form (line and column, counted in characters as an editor shows them).
+// breaks the form (line and column, counted in characters as an editor shows them), or that it
+// nests deeper than MaxStoreJsonNesting (refused before any of it is built).
 bool ParseStoreJson(const QString &text, StoreJson &document, QString &errorText);
 bool ParseStoreJson(const QString &text, StoreJson &document, TLangText &error);
 

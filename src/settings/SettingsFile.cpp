@@ -684,7 +684,11 @@ QString TSettingsFile::Save(const QString &path)
     // stays; one that changes it between this reading and the rename gets another reading.
     const bool saved = SaveMergedStoreFile(
         path,
-        [&](const TStoreFileBytes &now, QByteArray &bytes, QString &) {
+        [&](const TStoreFileBytes &now, QByteArray &bytes, QString &why) {
+            if (TIniDocument::IsBrokenUtf16(now.Bytes)) {
+                why = TIniDocument::BrokenUtf16Text(path);
+                return false;
+            }
             TIniDocument doc;
             doc.SetText(now.Bytes);
             for (const TKeyWrite &w : writes) {

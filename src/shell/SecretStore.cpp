@@ -36,6 +36,15 @@ public:
         m_busGet(kSessionBus, nullptr, &TSessionBusGuard::got, this);
     }
 
+    // How often the watched connection closed so far.
+    quint64 Closures() const { return m_closures; }
+    // Whether the bus ended since Closures() gave closures: its end was signalled, or the
+    // connection is closed already while the signal is still on its way.
+    bool EndedSince(quint64 closures) const
+    {
+        return m_closures != closures || (m_connection && m_isClosed(m_connection));
+    }
+
 private:
     using GObject = void;
     using GAsyncReadyCallback = void (*)(GObject *, void *, void *);
@@ -100,6 +109,7 @@ private:
         if (guard->m_connection != connection)
             return;
         guard->m_connection = nullptr;
+        ++guard->m_closures;
         guard->m_unref(connection);
         // Said from the event loop, not inside GLib's signal.
         if (QCoreApplication *app = QCoreApplication::instance())
@@ -116,6 +126,7 @@ private:
 
     bool m_ready = false;
     bool m_asking = false;
+    quint64 m_closures = 0;
     void *m_connection = nullptr;
     void (*m_busGet)(int, void *, GAsyncReadyCallback, void *) = nullptr;
     void *(*m_busGetFinish)(void *, GError **) = nullptr;
@@ -170,13 +181,17 @@ private:
     static void start(QKeychain::Job *job, const QString &key, QObject *context, TSecretDone done)
     {
         TSessionBusGuard::Instance().Arm();
+        const quint64 closures = TSessionBusGuard::Instance().Closures();
         job->setAutoDelete(true);
         job->setInsecureFallback(false); // never a plain-text file
         job->setKey(key);
         QObject::connect(job, &QKeychain::Job::finished, context ? context : job,
-                         [done = std::move(done)](QKeychain::Job *finished) {
+                         [done = std::move(done), closures](QKeychain::Job *finished) {
                              TSecretAnswer answer;
                              answer.Outcome = outcomeOf(finished->error());
+                             // Sent before the bus ended, unanswered: the service may hold it.
+                             answer.BusEnded = answer.Outcome == TSecretOutcome::NoService
+                                               && TSessionBusGuard::Instance().EndedSince(closures);
                              if (answer.Outcome == TSecretOutcome::Done)
                                  if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
                                      answer.Value = read->textData();

@@ -22,6 +22,9 @@ struct TSecretAnswer
     TSecretOutcome Outcome = TSecretOutcome::NoService;
     QString Value;     // a read's secret
     QString ErrorText; // the service's words when it failed
+    // NoService because the session bus ended while the request waited: the service may have
+    // done it all the same (its answer was lost with the bus).
+    bool BusEnded = false;
     // A service answered, whatever it answered.
     bool Answered() const { return Outcome != TSecretOutcome::NoService; }
 };

@@ -102,6 +102,8 @@ TEST(StoreFiles, AListMergeKeepsTheOthersNamesAndThisRunsOrder)
          {"a", "b", "o", "c"}, {"c", "a", "b", "o"}},
         {"removed here, removed there", {"a", "b", "c"}, {"a", "c"}, {"a", "b"}, {"a"}},
         {"nothing changed here", {"a", "b"}, {"a", "b"}, {"b", "a", "x"}, {"b", "a", "x"}},
+        {"moved here and reordered there: this run's order", {"a", "b", "c", "d"}, {"d", "a", "b", "c"},
+         {"b", "a", "d", "c"}, {"d", "a", "b", "c"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,4 +182,39 @@ TEST(StoreFiles, ASaveMeanwhileIsMergedAgain)
             EXPECT_EQ(testsupport::readFile(path), "a\nother3\n");
         }
     }
+}
+
+// Every JSON store's text is measured before it is built: a document nested 100,000 deep parses
+// (the parser keeps its own stack), but copying, comparing or writing it overflows the stack.
+// Brackets inside strings are text, also after an escaped quote.
+TEST(StoreFiles, JsonNestedDeeperThanTheBoundIsRefusedBeforeItIsBuilt)
+{
+    auto nested = [](int depth, const char *open = "[", const char *close = "]") {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    const struct
+    {
+        const char *name;
+        std::string text;
+        bool within;
+    } cases[] = {
+        {"at the bound", nested(MaxStoreJsonNesting), true},
+        {"one deeper", nested(MaxStoreJsonNesting + 1), false},
+        {"objects one deeper", nested(MaxStoreJsonNesting, "{\"a\":", "}").insert(0, "["), false},
+        {"100,000 arrays", nested(100000), false},
+        {"100,000 unclosed arrays", std::string(100000, '['), false},
+        {"brackets in a string", "[\"" + std::string(1000, '[') + "\"]", true},
+        {"after an escaped quote", "[\"\\\"" + std::string(1000, '{') + "\"]", true},
+        {"after an escaped backslash the string ends", "[\"\\\\\"," + nested(MaxStoreJsonNesting) + "]", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StoreJsonNestingWithin(c.text), c.within);
+    }
+    EXPECT_TRUE(StoreJsonTooDeepText().Text().contains(QString::number(MaxStoreJsonNesting)));
 }

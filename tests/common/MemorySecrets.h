@@ -53,6 +53,33 @@ struct MemorySecrets : ISecretStore
             answer(held.takeFirst(), nullptr);
     }
     void AnswerHeld(TSecretOutcome outcome) { answerHeld(&outcome); }
+    // Answers the held request of a key as a service that did it, but whose answer the end of
+    // the session bus took away.
+    void AnswerLostWithTheBus(const QString &key)
+    {
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            if (held.at(i).key != key)
+                continue;
+            const TRequest r = held.takeAt(i);
+            if (r.kind == TRequest::Write)
+                secrets.insert(r.key, r.secret);
+            TSecretAnswer a;
+            a.Outcome = TSecretOutcome::NoService;
+            a.BusEnded = true;
+            if (r.done && (!r.hadContext || r.context))
+                r.done(a);
+            return;
+        }
+    }
+    // Answers the held request of a key as the service now stands.
+    void AnswerKey(const QString &key)
+    {
+        for (qsizetype i = 0; i < held.size(); ++i)
+            if (held.at(i).key == key) {
+                answer(held.takeAt(i), nullptr);
+                return;
+            }
+    }
 
 private:
     void request(TRequest r)

@@ -137,6 +137,7 @@ TEST(DiscTitleProfiles, BrokenFilesAreReported)
         {"type as text", R"({"Morvane Disc Title Profiles": {"version": 1}, "Bluray": {"A": {"Tracks": {"0": {"Type": "0", "Name": "", "Language": "en"}}}}, "DVD": {}})", true},
         {"subtitle without flags", R"({"Morvane Disc Title Profiles": {"version": 1}, "Bluray": {"A": {"Tracks": {"0": {"Type": 2, "Name": "", "Language": "en"}}}}, "DVD": {}})", true},
         {"kind missing", R"({"Morvane Disc Title Profiles": {"version": 1}, "DVD": {}})", true},
+        {"100,000 nested arrays", QByteArray(100000, '[') + QByteArray(100000, ']'), false},
     };
     for (const Case &c : cases) {
         const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
@@ -198,6 +199,15 @@ TEST(DiscTitleProfiles, AnotherProgramsProfilesStayAndOddFilesAreNamed)
         ASSERT_TRUE(store.ReadProfiles(dtBluray));
         EXPECT_EQ(store.Count(), 1);
     }
+
+    // Nested 100,000 deep meanwhile: the save's copy of it would overflow the stack.
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    ASSERT_TRUE(testsupport::writeFile(ProfilesFile(dir), deep));
+    store.AddProfile(QStringLiteral("Later"));
+    EXPECT_FALSE(store.SaveToFile());
+    EXPECT_TRUE(store.ErrorText.contains(ProfilesFile(dir)) && store.ErrorText.contains("deeper than 64"))
+        << store.ErrorText.toStdString();
+    EXPECT_EQ(testsupport::readFile(ProfilesFile(dir)), deep);
 
     for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
         SCOPED_TRACE(odd.name);

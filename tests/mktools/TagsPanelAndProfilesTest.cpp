@@ -344,10 +344,14 @@ TEST(TagsProfiles, InvalidFilesAddingAndOfficialNames)
 // as no order without a word) and left as it is.
 TEST(TagsProfiles, AnotherProgramsOrderStaysAndOddFilesAreNamed)
 {
-    const QString dir = makeTempDir(QStringLiteral("profiles"));
-    for (const char *name : {"A", "B", "C"})
-        writeProfile(dir, name, "TITLE");
-    writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nB.xml\nC.xml\n");
+    auto threeProfiles = [] {
+        const QString dir = makeTempDir(QStringLiteral("profiles"));
+        for (const char *name : {"A", "B", "C"})
+            writeProfile(dir, name, "TITLE");
+        writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nB.xml\nC.xml\n");
+        return dir;
+    };
+    const QString dir = threeProfiles();
     {
         TMatroskaTagsProfiles store(dir);
         store.MoveProfile(2, 0);
@@ -355,6 +359,15 @@ TEST(TagsProfiles, AnotherProgramsOrderStaysAndOddFilesAreNamed)
         writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nN.xml\nB.xml\nC.xml\n");
     }
     EXPECT_EQ(orderFile(dir), "C.xml\nA.xml\nN.xml\nB.xml\n");
+
+    // This run's move stays when another program reordered them meanwhile.
+    const QString moved = threeProfiles();
+    {
+        TMatroskaTagsProfiles store(moved);
+        store.MoveProfile(2, 0);
+        writeFile(moved + "/__MatroskaTagsProfiles.txt", "B.xml\nA.xml\nC.xml\n");
+    }
+    EXPECT_EQ(orderFile(moved), "C.xml\nA.xml\nB.xml\n");
 
     for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
         SCOPED_TRACE(odd.name);

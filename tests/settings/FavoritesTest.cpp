@@ -225,6 +225,28 @@ TEST(Favorites, FailuresAreReportedAndNothingIsLost)
         EXPECT_EQ(testsupport::readFile(path), before);
         EXPECT_EQ(store.FavoriteList(fttVideo), QStringList{"HEVC"});
     }
+    // 100,000 nested arrays, at the reading and written by another program before the panel's
+    // save (whose copy of the document overflowed the stack): refused in words, the file kept.
+    {
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        const QString path = freshPath();
+        ASSERT_TRUE(testsupport::writeFile(path, deep));
+        TFavorites refused(path);
+        EXPECT_FALSE(refused.LoadFavorites());
+        EXPECT_TRUE(refused.FavoritesError().contains(path) && refused.FavoritesError().contains("deeper than 64"))
+            << refused.FavoritesError().toStdString();
+        ASSERT_TRUE(testsupport::writeFile(path, kEmptyDocument));
+        TFavorites store(path);
+        ASSERT_TRUE(store.LoadFavorites());
+        store.SetCurrentFavoriteType(fttChapName);
+        store.AddFavorite(QStringLiteral("Opening"));
+        ASSERT_TRUE(testsupport::writeFile(path, deep));
+        EXPECT_FALSE(store.SaveFavoritesCategory());
+        EXPECT_TRUE(store.FavoritesError().contains(path) && store.FavoritesError().contains("deeper than 64"))
+            << store.FavoritesError().toStdString();
+        EXPECT_EQ(testsupport::readFile(path), deep);
+        EXPECT_EQ(store.FavoriteList(fttChapName), QStringList{"Opening"});
+    }
     // The file cannot be written.
     {
         const QString path = testsupport::makeTempDir() + QStringLiteral("/missing/Favorites.mvf");

@@ -5,6 +5,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -306,7 +307,8 @@ TEST(HotKeysMigration, BrokenOldEntryLeavesTheFileAsItWas)
 
 TEST(HotKeysLoad, DamagedOrOddFiles)
 {
-    // Root members swapped by hand: members are addressed by position, so nothing is found.
+    // Root members swapped by hand: members are addressed by position, so no binding is where
+    // it is looked for; said, and the built-ins serve (every shortcut used to be silently gone).
     {
         THotKeys fresh(freshHotkeysPath());
         StoreJson doc = *fresh.HotkeysDocument();
@@ -317,10 +319,10 @@ TEST(HotKeysLoad, DamagedOrOddFiles)
         const QString path = freshHotkeysPath();
         ASSERT_TRUE(testsupport::writeFile(path, FormatStoreJson(swapped)));
         THotKeys store(path);
-        EXPECT_TRUE(store.HotkeysError().isEmpty());
-        EXPECT_EQ(store.FindComponentAction("Matroska Chapters", "VST - Chapters", 'U', 0), "");
-        EXPECT_EQ(store.GlobalHotkeyShortcut("Open Settings"), 0);
-        EXPECT_EQ(store.GlobalHotkeyCaptionID(0), -1);
+        EXPECT_TRUE(store.HotkeysReadError().contains("holds no key bindings")) << store.HotkeysReadError().toStdString();
+        EXPECT_EQ(store.FindComponentAction("Matroska Chapters", "VST - Chapters", 'U', 0), "Edition Default");
+        EXPECT_EQ(store.GlobalHotkeyShortcut("Open Settings"), 'P' | 0x8000);
+        EXPECT_EQ(testsupport::readFile(path), FormatStoreJson(swapped));
     }
     // Not JSON: the file stays for the user to mend and the defaults serve the run.
     {
@@ -444,6 +446,80 @@ TEST(HotKeysLoad, OddFilesAreNamedAndLeftAlone)
         EXPECT_FALSE(QFileInfo(path).isFile());
         EXPECT_FALSE(QFileInfo::exists(store.UnreadableCopyName()));
         testsupport::removeOddFile(path);
+    }
+}
+
+namespace {
+// The folder's files, each with its sha256: what a run left of the user's files.
+QStringList folderState(const QString &dir)
+{
+    QStringList state;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        state << fi.fileName() + QLatin1Char(' ')
+                     + QCryptographicHash::hash(testsupport::readFile(fi.filePath()), QCryptographicHash::Sha256).toHex();
+    return state;
+}
+
+QByteArray nestedArrays(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
+} // namespace
+
+// Files another program wrote that are JSON but nothing the key bindings can use: 100,000 nested
+// arrays (the copy of the document ended every start with SIGSEGV), and documents without a
+// binding ("[]" silently left every shortcut without its key). At start the built-ins serve and
+// the words say why, the file untouched; a save keeps it aside as a file it cannot read. The same
+// written meanwhile is kept aside by the close's save (which crashed on the deep one).
+TEST(HotKeysLoad, AFileWithoutUsableBindingsIsSaidAndKept)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        const char *says;
+    } cases[] = {
+        {"100,000 nested arrays", nestedArrays(100000), "deeper than 64 levels"},
+        {"the built-in bindings and a member nested 100,000 deep",
+         THotKeys::DefaultHotkeysText().trimmed().chopped(1) + ", \"More\" : " + nestedArrays(100000) + "}",
+         "deeper than 64 levels"},
+        {"an empty array", "[]", "holds no key bindings"},
+        {"an empty object", "{}", "holds no key bindings"},
+        {"the three members, none binding",
+         R"({ "Morvane Hotkeys" : { "version" : 13 }, "Global GUI ShortCuts" : { "Open Settings" : 1 }, "Component Hotkeys" : [] })",
+         "holds no key bindings"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // At start.
+        {
+            const QString path = freshHotkeysPath();
+            const QString dir = QFileInfo(path).path();
+            ASSERT_TRUE(testsupport::writeFile(path, c.text));
+            const QStringList before = folderState(dir);
+            {
+                THotKeys store(path);
+                EXPECT_TRUE(store.HotkeysReadError().contains(path) && store.HotkeysReadError().contains(c.says))
+                    << store.HotkeysReadError().toStdString();
+                EXPECT_TRUE(store.HotkeysReadNotJson());
+                EXPECT_EQ(store.FindComponentAction("Matroska Chapters", "VST - Chapters", 'U', 0), "Edition Default");
+                EXPECT_EQ(store.GlobalHotkeyShortcut("Open Settings"), 'P' | 0x8000);
+                EXPECT_TRUE(store.SaveHotkeys());
+                EXPECT_EQ(folderState(dir), before);
+                store.SetGlobalHotkey(0, 'O', ssCtrl);
+                ASSERT_TRUE(store.SaveHotkeys()) << store.HotkeysError().toStdString();
+            }
+            EXPECT_EQ(testsupport::readFile(path + ".unreadable"), c.text);
+            EXPECT_EQ(THotKeys(path).GlobalHotkeyShortcut("Open Settings"), 'O' | 0x4000);
+        }
+        // Written by another program during the run, found by the close's save.
+        {
+            const QString path = freshHotkeysPath();
+            THotKeys store(path);
+            store.SetGlobalHotkey(0, 'K', ssAlt);
+            ASSERT_TRUE(testsupport::writeFile(path, c.text));
+            ASSERT_TRUE(store.SaveHotkeys()) << store.HotkeysError().toStdString();
+            EXPECT_TRUE(store.HotkeysNotice().contains(path + ".unreadable")) << store.HotkeysNotice().toStdString();
+            EXPECT_EQ(testsupport::readFile(path + ".unreadable"), c.text);
+            EXPECT_EQ(THotKeys(path).GlobalHotkeyShortcut("Open Settings"), 'K' | 0x8000);
+        }
     }
 }
 

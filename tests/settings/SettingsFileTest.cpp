@@ -4,6 +4,7 @@
 #include "settings/SettingsFile.h"
 #include "shell/StatusBar.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -773,6 +774,63 @@ TEST_F(SettingsFileTest, AUtf16FileIsReadAndWrittenInItsOwnEncoding)
         ASSERT_EQ(g.Load(path), QString());
         EXPECT_FALSE(again.looping);
         EXPECT_EQ(again.fontName, "DejaVu Sans");
+    }
+}
+
+// A UTF-16 file with one stray byte at its end (or a broken character) is neither UTF-16 nor
+// 8-bit text: it used to be read as 8-bit (its settings silently missed) and the close appended
+// 8-bit lines to it. Refused in words at the load, and at a save also when another program
+// wrote it so during the run; the file stays byte for byte.
+TEST_F(SettingsFileTest, AUtf16FileWithAStrayByteIsRefusedAndKept)
+{
+    const QString text = QStringLiteral("[Morvane]\r\nLanguage=ger_def\r\nLooping=0\r\n");
+    const QString dir = QFileInfo(path).path();
+    auto listing = [&] {
+        QStringList state;
+        for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            state << fi.fileName() + ' '
+                         + QCryptographicHash::hash(testsupport::readFile(fi.filePath()), QCryptographicHash::Sha256).toHex();
+        return state;
+    };
+    for (const bool bigEndian : {false, true}) {
+        QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                               QStringConverter::Flag::WriteBom);
+        const QByteArray whole = encoder.encode(text);
+        const QByteArray lone = bigEndian ? QByteArray("\xDC\x00\x00\x0A", 4) : QByteArray("\x00\xDC\x0A\x00", 4);
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+        } cases[] = {
+            {"a stray byte", whole + 'x'},
+            {"a stray zero byte", whole + QByteArray(1, '\0')},
+            {"a lone surrogate", whole + lone},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(bigEndian ? "big endian, " : "little endian, ") + c.name);
+            testsupport::writeFile(path, c.bytes);
+            const QStringList before = listing();
+            Owners o;
+            TSettingsFile f = makeFile(o);
+            const QString loaded = f.Load(path);
+            EXPECT_TRUE(loaded.contains(path) && loaded.contains("UTF-16")) << loaded.toStdString();
+            o.fontName = "DejaVu Sans";
+            const QString saved = f.Save(path);
+            EXPECT_TRUE(saved.contains(path) && saved.contains("UTF-16")) << saved.toStdString();
+            EXPECT_EQ(listing(), before);
+
+            // Read whole, then made so by another program before the close.
+            testsupport::writeFile(path, whole);
+            Owners read;
+            TSettingsFile g = makeFile(read);
+            ASSERT_EQ(g.Load(path), QString());
+            EXPECT_EQ(read.language, "ger_def");
+            read.fontName = "DejaVu Sans";
+            testsupport::writeFile(path, c.bytes);
+            const QStringList meanwhile = listing();
+            EXPECT_TRUE(g.Save(path).contains("UTF-16"));
+            EXPECT_EQ(listing(), meanwhile);
+        }
     }
 }
 

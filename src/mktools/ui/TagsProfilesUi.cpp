@@ -313,6 +313,14 @@ void TMkTagsProfiles::ChangeFolder(const QString &folder)
 {
     setStore(std::make_unique<TMatroskaTagsProfiles>(UsableTagsProfilesFolder(folder, UserFilesFolder())));
     FocusFirst(false);
+    SayReadErrors();
+}
+
+void TMkTagsProfiles::SayReadErrors()
+{
+    const QString errors = m_store ? m_store->ErrorText.trimmed() : QString();
+    if (!errors.isEmpty())
+        ShowErrorMessage(errors);
 }
 
 void TMkTagsProfiles::focusRow(int row)
@@ -538,4 +546,5 @@ void OpenTagsProfiles(TMT_Tags &editor)
     if (QWidget *start = editor.ProfilesStartPanel())
         start->hide();
     panel->FocusFirst(true);
+    panel->SayReadErrors();
 }

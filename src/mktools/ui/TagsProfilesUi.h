@@ -95,6 +95,9 @@ public:
     void ChangeFolder(const QString &folder);
     // The first profile focused and selected; the tree takes the focus when asked.
     void FocusFirst(bool takeFocus);
+    // What the store's reading could not read (the order file that is no file, a profile that
+    // is no tags file), said in a box; nothing when it read everything.
+    void SayReadErrors();
 
     TMatroskaTagsProfiles *Store() const { return m_store.get(); }
     TMatroskaTagsProfile *CurrentProfile() const { return m_current; }

@@ -62,6 +62,39 @@ void drawStatusLine()
     QCoreApplication::processEvents();
 }
 
+// A secret service that holds its answers until the test gives them, and a settings file with
+// both passwords typed in.
+struct THeldService
+{
+    MemoryStore *store = nullptr;
+    QString path;
+    QByteArray stored = "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
+                        "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n";
+
+    explicit THeldService(const QString &hint)
+    {
+        auto owned = std::make_unique<MemoryStore>();
+        store = owned.get();
+        store->hold = true;
+        SetSecretStore(std::move(owned));
+        SetChapterDBServerPassword(QString());
+        SetStatusText(StatusColorDefault, QString());
+        path = testsupport::makeTempDir(hint) + "/Morvane.ini";
+        testsupport::writeFile(path, stored);
+    }
+};
+
+// The owners of both passwords, as the program registers them.
+struct TPasswordOwners
+{
+    TSettingsRegistry registry;
+    TPasswordOwners()
+    {
+        RegisterChapterDBServerSettings(registry);
+        RegisterDBUserPasswordSetting(registry);
+    }
+};
+
 // Both passwords typed into the settings file leave it once their holder has them: as soon as it
 // was read where the secret service took them, also when the reading stopped at a colour before
 // their section; without a service, or with one that takes nothing, once the window has drawn the
@@ -242,21 +275,13 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
     SetSecretServicePatience(50);
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.name);
-        auto owned = std::make_unique<MemoryStore>();
-        MemoryStore *store = owned.get();
-        store->hold = true;
-        SetSecretStore(std::move(owned));
-        SetChapterDBServerPassword(QString());
-        SetStatusText(StatusColorDefault, QString());
-        const QString path = testsupport::makeTempDir(QStringLiteral("latepass")) + "/Morvane.ini";
-        const QByteArray stored = "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
-                                  "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n";
-        testsupport::writeFile(path, stored);
+        const THeldService held(QStringLiteral("latepass"));
+        MemoryStore *store = held.store;
+        const QString &path = held.path;
+        const QByteArray &stored = held.stored;
         {
-            TSettingsRegistry registry;
-            RegisterChapterDBServerSettings(registry);
-            RegisterDBUserPasswordSetting(registry);
-            TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+            TPasswordOwners owners;
+            TSettingsFile file(TSettingsKeyTable::Instance(), owners.registry);
             ASSERT_EQ(file.Load(path), QString());
             // Nothing waited; both serve the run; the file keeps them; nothing said yet.
             EXPECT_EQ(store->held.size(), 2);
@@ -299,6 +324,63 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
         SetStatusText(StatusColorDefault, QString());
     }
     SetSecretServicePatience(3000);
+    SetChapterDBServerHost(before.Host);
+    SetChapterDBServerUser(before.User);
+    SetChapterDBServerPassword(before.Password);
+    SetSecretStore(nullptr);
+}
+
+// The session bus ends while the secret service answers: the answers still on their way are lost
+// with it, though the service may have stored the passwords. They used to count as "not kept"
+// (which the status line said of a password the keyring held) and left the file. Now they stay
+// in the file and serve the run, the status line says where each is, and the close keeps them
+// in the file for the next start.
+TEST(SettingsPasswordsLateTest, TheBusEndingWhileTheServiceAnswersLeavesThePasswordsInTheFile)
+{
+    const QString server = QStringLiteral("Chapter_Database.Server_Pass"), user = QStringLiteral("Chapter_Database.User_Pass");
+    const struct
+    {
+        const char *name;
+        bool serverStored; // answered before the bus ended
+        QString word;
+    } rows[] = {
+        {"the server's stored, the user's lost", true, PasswordsBusEndedText(false, true, true, false)},
+        {"both lost", false, PasswordsBusEndedText(true, true)},
+    };
+    const TChapterDBServer before = ChapterDBServer();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const THeldService held(QStringLiteral("buspass"));
+        MemoryStore *store = held.store;
+        const QString &path = held.path;
+        {
+            TPasswordOwners owners;
+            TSettingsFile file(TSettingsKeyTable::Instance(), owners.registry);
+            ASSERT_EQ(file.Load(path), QString());
+            ASSERT_EQ(store->held.size(), 2);
+            if (row.serverStored)
+                store->AnswerKey(server);
+            else
+                store->AnswerLostWithTheBus(server);
+            store->AnswerLostWithTheBus(user);
+            EXPECT_EQ(StatusText(), row.word);
+            EXPECT_TRUE(row.word.contains("User_Pass") && row.word.contains("stay"));
+            drawStatusLine();
+            const QByteArray running = testsupport::readFile(path);
+            EXPECT_TRUE(running.contains("User_Pass=user-s3cret")) << running.toStdString();
+            EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
+            EXPECT_EQ(rememberedUserPassword(), "user-s3cret");
+            // The bus is gone at the close: no service answers.
+            ASSERT_EQ(file.Save(path), QString());
+        }
+        const QByteArray closed = testsupport::readFile(path);
+        EXPECT_TRUE(closed.contains("Server_Pass=server-s3cret")) << closed.toStdString();
+        EXPECT_TRUE(closed.contains("User_Pass=user-s3cret")) << closed.toStdString();
+        store->held.clear();
+        ForgetDBUserPassword();
+        SayPasswordsNotKeptAtFirstUse();
+        SetStatusText(StatusColorDefault, QString());
+    }
     SetChapterDBServerHost(before.Host);
     SetChapterDBServerUser(before.User);
     SetChapterDBServerPassword(before.Password);

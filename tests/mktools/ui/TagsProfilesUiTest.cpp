@@ -9,6 +9,7 @@
 #include "mktools/ui/TagsProfilesUi.h"
 #include "settings/SettingsInterface.h"
 #include "shell/ControlServices.h"
+#include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -376,4 +377,47 @@ TEST_F(TagsProfilesUiTest, FieldActionsByName)
     keys.asked.clear();
     editor->HotkeyAction(panel().ChB_MT_Edit_TagSimpleTag_LngDef, 0, 0);
     EXPECT_TRUE(keys.asked.isEmpty());
+}
+
+namespace {
+struct RecordingDialogs : IDialogs
+{
+    QStringList messages;
+    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        messages << message;
+        return mrOk;
+    }
+};
+} // namespace
+
+// A pipe, a link to /dev/zero or a loop of links as the order file is named when the page opens
+// and when the folder setting moves to such a folder (the store said it, the window never did);
+// a folder it reads whole says nothing.
+TEST_F(TagsProfilesUiTest, AnOrderFileThatIsNoFileIsNamedWhenThePageOpens)
+{
+    RecordingDialogs dialogs;
+    SetDialogs(&dialogs);
+    for (const testsupport::TOddFile &odd : testsupport::oddFiles()) {
+        SCOPED_TRACE(odd.name);
+        dialogs.messages.clear();
+        QTemporaryDir folder;
+        const QString order = folder.path() + "/__MatroskaTagsProfiles.txt";
+        ASSERT_TRUE(odd.make(order));
+        // The first opens the page on it, the others are a change of the folder setting.
+        if (TagsProfilesPanel()) {
+            SetTagsProfilesFolder(folder.path());
+        } else {
+            TagsProfilesFolder() = folder.path();
+            OpenTagsProfiles(*editor);
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.at(0).contains(order) && dialogs.messages.at(0).contains(odd.says))
+            << dialogs.messages.at(0).toStdString();
+        SetTagsProfilesFolder(dir.path());
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_FALSE(QFileInfo(order).isFile());
+        testsupport::removeOddFile(order);
+    }
+    SetDialogs(nullptr);
 }
