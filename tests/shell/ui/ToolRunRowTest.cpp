@@ -1,0 +1,55 @@
+// The status bar's row of a running tool: with a long file name its text is cut, and the busy
+// bar and Stop stay inside the window; the bar moves in steps, not in Qt's endless busy
+// animation; when the run ends the row goes.
+#include "common/TestSupport.h"
+#include "shell/ui/ToolRunRow.h"
+#include "sources/tools/ToolRun.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+TEST(ToolRunRowTest, ALongFileNameLeavesTheBarAndStopInsideTheWindow)
+{
+    QMainWindow window;
+    window.resize(640, 300);
+    auto *bar = new QStatusBar;
+    window.setStatusBar(bar);
+    auto *row = new TToolRunRow(bar);
+    window.show();
+    const QString file = testsupport::makeTempDir(QStringLiteral("toolrun-row")) + QLatin1Char('/') + QString(180, QLatin1Char('n'))
+                         + QStringLiteral(".mkv");
+    std::atomic<bool> release{false};
+    ASSERT_NE(ToolRuns().Start(QStringLiteral("mkvpropedit"), {file}, nullptr,
+                               [&release](TToolRunControl &run) {
+                                   while (!release && !run.Stopped())
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               },
+                               {}),
+              nullptr);
+    ASSERT_TRUE(testsupport::turnUntil([&] { return row->isVisible(); }));
+    auto *stop = row->findChild<QPushButton *>(QStringLiteral("ToolRunStop"));
+    auto *busy = row->findChild<QProgressBar *>();
+    auto *text = row->findChild<QLabel *>(QStringLiteral("ToolRunText"));
+    ASSERT_TRUE(stop && busy && text);
+    ASSERT_TRUE(testsupport::turnUntil([&] { return stop->isVisible() && bar->layout() && !bar->layout()->geometry().isEmpty(); }));
+    const QRect inside = window.rect();
+    for (QWidget *w : {static_cast<QWidget *>(stop), static_cast<QWidget *>(busy)}) {
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(inside.contains(r)) << w->metaObject()->className() << " at " << r.x() << "+" << r.width();
+    }
+    EXPECT_LT(text->text().size(), file.section(QLatin1Char('/'), -1).size());
+    // Stepped, not Qt's busy animation (range 0 to 0) that repaints all the time.
+    EXPECT_GT(busy->maximum(), busy->minimum());
+    release = true;
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_FALSE(row->isVisible());
+}
