@@ -394,7 +394,8 @@ TEST(ToolRunWindow, EscapeStopsTheRunAndTheCloseAsks)
         name->setFocus();
         ASSERT_TRUE(turnUntil([&] { return name->hasFocus(); }));
         QTest::keyClick(name, Qt::Key_Escape);
-        EXPECT_TRUE(ToolRuns().Busy());
+        ASSERT_EQ(ToolRuns().Runs().size(), 1);
+        EXPECT_FALSE(ToolRuns().Runs().first()->StopRequested());
         EXPECT_FALSE(gated.IsOpen());
         EXPECT_TRUE(tab->Tree->hasFocus());
         auto *stop = w.findChild<QPushButton *>(QStringLiteral("ToolRunStop"));

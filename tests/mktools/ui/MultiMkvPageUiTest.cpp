@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
+#include "common/HeldToolRun.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "mktools/MultiMkvJob.h"
@@ -35,11 +36,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <utility>
 
 
@@ -87,24 +85,7 @@ void SaveAsOtherProgram(const QString &file, const QByteArray &bytes)
     ASSERT_TRUE(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData()) == 0);
 }
 
-// A run of another part of the window on file, held until the test lets it go.
-struct THeldRun
-{
-    std::atomic<bool> Release{false};
-    TToolRun *Run = nullptr;
-    explicit THeldRun(const QString &file)
-    {
-        Run = ToolRuns().Start(QStringLiteral("mkvpropedit"), {file}, nullptr, [this](TToolRunControl &run) {
-            while (!Release && !run.Stopped())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }, {});
-    }
-    ~THeldRun()
-    {
-        Release = true;
-        testsupport::waitForToolRuns();
-    }
-};
+
 
 class MultiMkvPageTest : public ::testing::Test
 {
@@ -150,6 +131,21 @@ protected:
         for (int r : rows)
             sel->select(page->PartsTree->model()->index(r, 0),
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Create mode on film anew, with an edition of each list of segment rows.
+    bool startCreate(const QString &film, const QList<QList<int>> &editions)
+    {
+        page->Reset();
+        page->PathEdit->setText(film);
+        page->SplitCheck->setChecked(false);
+        page->Start();
+        if (!page->Job())
+            return false;
+        for (const QList<int> &rows : editions) {
+            selectParts(rows);
+            page->AddEdition();
+        }
+        return page->Job()->EditionCount() == editions.size();
     }
     bool waitForWorker(int ms = 180000)
     {
@@ -478,17 +474,7 @@ TEST_F(MultiMkvPageTest, CreateAndUndoRunThroughTheToolRunnerOverTheFileThePageR
         QString Folder;
         ~TRestorePath() { SetMTXPath(Folder); }
     } restorePath{mtx};
-    auto startWithEditions = [&] {
-        page->Reset();
-        page->PathEdit->setText(film);
-        page->SplitCheck->setChecked(false);
-        page->Start();
-        ASSERT_TRUE(page->Job());
-        selectParts({0, 1});
-        page->AddEdition();
-        selectParts({2, 3});
-        page->AddEdition();
-    };
+    auto startWithEditions = [&] { ASSERT_TRUE(startCreate(film, {{0, 1}, {2, 3}})); };
     startWithEditions();
     const QByteArray before = testsupport::readFile(film);
     const QByteArray chaptersBefore = toolmedia::extracted(film, "chapters");
@@ -579,12 +565,7 @@ TEST_F(MultiMkvPageTest, AFileAnotherRunWorksOnIsRefusedToEveryWriteOfThePage)
         GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
     const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-refused"));
     const QString film = CopyInto(segments, dir, QStringLiteral("Film.mkv"));
-    page->PathEdit->setText(film);
-    page->SplitCheck->setChecked(false);
-    page->Start();
-    ASSERT_TRUE(page->Job());
-    selectParts({0, 1});
-    page->AddEdition();
+    ASSERT_TRUE(startCreate(film, {{0, 1}}));
     // Earlier files beside it: Create would ask about them.
     ASSERT_TRUE(testsupport::writeFile(dir + QStringLiteral("/tags.xml"), QByteArray("<Tags/>")));
     const QByteArray before = testsupport::readFile(film);
@@ -598,8 +579,8 @@ TEST_F(MultiMkvPageTest, AFileAnotherRunWorksOnIsRefusedToEveryWriteOfThePage)
     };
     for (const auto &w : writes) {
         SCOPED_TRACE(w.Name);
-        THeldRun held(film);
-        ASSERT_NE(held.Run, nullptr);
+        THeldToolRun held(film);
+        ASSERT_NE(held.Run(), nullptr);
         dialogs.Messages.clear();
         SetStatusText(StatusColorIdle, QString());
         w.Write();

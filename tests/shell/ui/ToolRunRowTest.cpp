@@ -1,6 +1,7 @@
 // The status bar's row of a running tool: with a long file name its text is cut, and the busy
 // bar and Stop stay inside the window; the bar moves in steps, not in Qt's endless busy
 // animation; when the run ends the row goes.
+#include "common/HeldToolRun.h"
 #include "common/TestSupport.h"
 #include "shell/ui/ToolRunRow.h"
 #include "sources/tools/ToolRun.h"
@@ -13,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 TEST(ToolRunRowTest, ALongFileNameLeavesTheBarAndStopInsideTheWindow)
 {
     QMainWindow window;
@@ -27,14 +24,8 @@ TEST(ToolRunRowTest, ALongFileNameLeavesTheBarAndStopInsideTheWindow)
     window.show();
     const QString file = testsupport::makeTempDir(QStringLiteral("toolrun-row")) + QLatin1Char('/') + QString(180, QLatin1Char('n'))
                          + QStringLiteral(".mkv");
-    std::atomic<bool> release{false};
-    ASSERT_NE(ToolRuns().Start(QStringLiteral("mkvpropedit"), {file}, nullptr,
-                               [&release](TToolRunControl &run) {
-                                   while (!release && !run.Stopped())
-                                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                               },
-                               {}),
-              nullptr);
+    THeldToolRun held(file);
+    ASSERT_NE(held.Run(), nullptr);
     ASSERT_TRUE(testsupport::turnUntil([&] { return row->isVisible(); }));
     auto *stop = row->findChild<QPushButton *>(QStringLiteral("ToolRunStop"));
     auto *busy = row->findChild<QProgressBar *>();
@@ -49,7 +40,6 @@ TEST(ToolRunRowTest, ALongFileNameLeavesTheBarAndStopInsideTheWindow)
     EXPECT_LT(text->text().size(), file.section(QLatin1Char('/'), -1).size());
     // Stepped, not Qt's busy animation (range 0 to 0) that repaints all the time.
     EXPECT_GT(busy->maximum(), busy->minimum());
-    release = true;
-    ASSERT_TRUE(testsupport::waitForToolRuns());
+    ASSERT_TRUE(held.Release());
     EXPECT_FALSE(row->isVisible());
 }
