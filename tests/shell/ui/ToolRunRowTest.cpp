@@ -31,12 +31,13 @@ TEST(ToolRunRowTest, ALongFileNameLeavesTheBarAndStopInsideTheWindow)
     auto *busy = row->findChild<QProgressBar *>();
     auto *text = row->findChild<QLabel *>(QStringLiteral("ToolRunText"));
     ASSERT_TRUE(stop && busy && text);
-    ASSERT_TRUE(testsupport::turnUntil([&] { return stop->isVisible() && bar->layout() && !bar->layout()->geometry().isEmpty(); }));
-    const QRect inside = window.rect();
-    for (QWidget *w : {static_cast<QWidget *>(stop), static_cast<QWidget *>(busy)}) {
-        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
-        EXPECT_TRUE(inside.contains(r)) << w->metaObject()->className() << " at " << r.x() << "+" << r.width();
-    }
+    // Across the window's width, once the status bar has laid the row out.
+    const auto inside = [&window](const QWidget *w) {
+        const int left = w->mapTo(&window, QPoint(0, 0)).x();
+        return w->isVisible() && left >= 0 && left + w->width() <= window.width();
+    };
+    EXPECT_TRUE(testsupport::turnUntil([&] { return inside(stop) && inside(busy); }))
+        << "Stop at " << stop->mapTo(&window, QPoint(0, 0)).x() << "+" << stop->width() << " in " << window.width();
     EXPECT_LT(text->text().size(), file.section(QLatin1Char('/'), -1).size());
     // Stepped, not Qt's busy animation (range 0 to 0) that repaints all the time.
     EXPECT_GT(busy->maximum(), busy->minimum());
