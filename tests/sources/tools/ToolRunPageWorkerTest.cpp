@@ -67,8 +67,12 @@ TEST_F(ToolRunPageWorkerTest, APagesWorkerIsOneOfTheRunsAndStopCancelsIt)
         EXPECT_FALSE(ToolRuns().Refusal({file}).isEmpty());
         // A second run, of a page's worker or of a tool, is refused on the file.
         auto *second = new THeldWorker;
-        EXPECT_EQ(ToolRuns().StartWorker(QStringLiteral("mkvmerge"), {file}, &owner, second, {}), nullptr);
-        delete second;
+        TToolRun *refused = ToolRuns().StartWorker(QStringLiteral("mkvmerge"), {file}, &owner, second, {});
+        EXPECT_EQ(refused, nullptr);
+        if (refused)
+            refused->Stop(); // it frees itself once it has ended
+        else
+            delete second;
         EXPECT_EQ(ToolRuns().Start(QStringLiteral("mkvpropedit"), {file}, &owner, [](TToolRunControl &) {}, {}), nullptr);
         if (stop)
             run->Stop();
