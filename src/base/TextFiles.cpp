@@ -841,3 +841,47 @@ bool SaveTextFile(const QString &fileName, const QString &text, QString &errorTe
 {
     return SaveTextFileBytes(fileName, text.toUtf8(), errorText, over);
 }
+
+// ---- asked files --------------------------------------------------------------------------------
+
+namespace {
+QString askedKey(const QString &file) { return QFileInfo(file).absoluteFilePath(); }
+} // namespace
+
+QStringList TAskedFiles::Take(const QStringList &files)
+{
+    QStringList existing;
+    for (const QString &file : files) {
+        const QString key = askedKey(file);
+        const TSaveOver now = TSaveOver::AsNow(key);
+        bool found = false;
+        for (auto &seen : m_seen)
+            if (seen.first == key) {
+                seen.second = now;
+                found = true;
+            }
+        if (!found)
+            m_seen.append({key, now});
+        // A link, even one that names nothing, is a file of that name to be asked about.
+        if ((now.Read || QFileInfo(file).isSymLink()) && !existing.contains(file))
+            existing << file;
+    }
+    return existing;
+}
+
+TSaveOver TAskedFiles::Over(const QString &file) const
+{
+    const QString key = askedKey(file);
+    for (const auto &seen : m_seen)
+        if (seen.first == key)
+            return seen.second;
+    return {};
+}
+
+bool TAskedFiles::Taken(const QString &file) const
+{
+    const QString key = askedKey(file);
+    return std::any_of(m_seen.begin(), m_seen.end(), [&key](const auto &seen) { return seen.first == key; });
+}
+
+void TAskedFiles::Clear() { m_seen.clear(); }

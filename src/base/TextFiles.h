@@ -79,6 +79,23 @@ struct TSaveOver
     static TSaveOver AsNow(const QString &fileName) { return {true, FileIdentityOf(fileName)}; }
 };
 
+// The one way to ask, then write over what was asked about: each file is taken as it is (AsNow)
+// before the question shows, and each write that follows gets its Over, so that a file another
+// program saved, made or removed while the question showed is not replaced.
+class TAskedFiles
+{
+public:
+    // Takes each of files as it is now; answers those that exist, for the question to name.
+    QStringList Take(const QStringList &files);
+    // The file as it was taken; one not taken is written as the writer finds it.
+    TSaveOver Over(const QString &file) const;
+    bool Taken(const QString &file) const;
+    void Clear();
+
+private:
+    QList<QPair<QString, TSaveOver>> m_seen; // by absolute path
+};
+
 // Writes text as UTF-8 without byte-order mark, replacing the file atomically: when writing
 // fails the previous file stays as it was. false with a message in errorText on failure.
 bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText, const TSaveOver &over = {});

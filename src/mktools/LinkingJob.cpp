@@ -287,6 +287,8 @@ bool TMatroskaLinking::MakeMainPlayFile(int index, bool saveFiles)
         const QString uid = RandomHexText(32);
         TMTX mtx;
         mtx.CancelToken = CancelToken;
+        // What the question saw is what the new file may replace.
+        mtx.WriteOver = AskedAs(path);
         if (!mtx.SplitMainVideo(source->Path, path, uid)) {
             ErrorText = mtx.ErrorText;
             if (ErrorText.isEmpty() && !MKVmergeFound())

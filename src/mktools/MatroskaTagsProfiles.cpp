@@ -217,7 +217,11 @@ bool TMatroskaTagsProfiles::RenameProfile(TMatroskaTagsProfile *profile, const Q
         ErrorText = OwnText(QStringLiteral("The tags profile \"%1\" could not be renamed to \"%2\": %3"))
                         .arg(profile->Path, path, SystemErrorText(error));
         return false;
-    default: return false;
+    case TCommitResult::Exists:
+    case TCommitResult::Changed:
+        // Another program's file took the name (after the page's own check): said, not silent.
+        ErrorText = LangDialogText(286) + QLatin1Char('\n') + path;
+        return false;
     }
     profile->Path = path;
     profile->FileName = QFileInfo(path).fileName();

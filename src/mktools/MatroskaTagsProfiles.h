@@ -49,8 +49,8 @@ public:
     void MoveProfile(int from, int to);
     // false, with ErrorText, when its file could not be removed: the profile stays.
     bool DeleteProfile(int index);
-    // false for the same name or a name of another file (ErrorText empty), and when the file
-    // could not be renamed (ErrorText says why).
+    // false for the same name (ErrorText empty), and when the file could not be renamed or
+    // another file has the new name (ErrorText says why).
     bool RenameProfile(TMatroskaTagsProfile *profile, const QString &newName);
     bool NameExists(const QString &name) const;
     bool SaveOrder();

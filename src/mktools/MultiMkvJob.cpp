@@ -163,6 +163,8 @@ bool TMultiMKV::ReadSource(const QString &path)
     ErrorText.clear();
     const QFileInfo fi(path);
     SourceFile = fi.absoluteFilePath();
+    // Taken before the read: a file changed while it is read is not the one read.
+    SourceAsRead = FileIdentityOf(SourceFile);
     SourceFolder = fi.absolutePath();
     if (!SourceFolder.endsWith(QLatin1Char('/')))
         SourceFolder += QLatin1Char('/');
@@ -436,10 +438,8 @@ void TMultiMKV::SetLastEnd(qint64 ns)
 
 bool TMultiMKV::ConfirmOverwrite(const QStringList &files)
 {
-    QStringList existing;
-    for (const QString &f : files)
-        if (QFileInfo::exists(f) && !existing.contains(f))
-            existing << f;
+    // What is asked about is what may be replaced: the files as they are before the question.
+    const QStringList existing = Asked.Take(files);
     if (existing.isEmpty() || (AskOverwrite && AskOverwrite(existing)))
         return true;
     ErrorText = LangDialogText(297) + QLatin1Char('\n') + existing.join(QLatin1Char('\n'));
@@ -526,6 +526,14 @@ void TMultiMKV::BuildOutputTags()
 
 bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
 {
+    if (!PrepareWrite(chapterFile) || !WriteOutput(CancelToken, ConfirmUnguarded))
+        return false;
+    FinishWrite();
+    return true;
+}
+
+bool TMultiMKV::PrepareWrite(const QString &chapterFile)
+{
     ErrorText.clear();
     if (SplitMode || Editions.IsEmpty()) {
         ErrorText = OwnText(QStringLiteral("There is no edition to write."));
@@ -536,7 +544,6 @@ bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
     const QString segmentsFile = SourceFolder + QStringLiteral("chapters_segments.xml");
     if (!ConfirmOverwrite({chaptersFile, tagsFile, segmentsFile}))
         return false;
-
     try {
         ExternalChapters.reset();
         if (ChapterOption == mcoExtern && !chapterFile.isEmpty() && QFileInfo(chapterFile).isFile()) {
@@ -547,42 +554,74 @@ bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
             if (!err.isEmpty())
                 ExternalChapters.reset();
         }
-
         if (!BuildOutputChapters())
             return false;
-        // The files for mkvpropedit could not be written (mostly a full disk): the source was
-        // not touched, and the runner's text says so.
-        TMTX mtx;
-        mtx.CancelToken = CancelToken;
-        mtx.ConfirmUnguarded = ConfirmUnguarded;
-        if (mtx.WriteHandOver(SourceFile, QString(), chaptersFile, [this](const QString &path, QString &error) {
-                SaveChaptersXml(*OutputChapters, error, path, true);
-            }).isEmpty()) {
-            ErrorText = mtx.ErrorText;
-            return false;
-        }
         BuildOutputTags();
-        if (mtx.WriteHandOver(SourceFile, QString(), tagsFile, [this](const QString &path, QString &error) {
-                SaveTagsXml(OutputTags.get(), error, path);
-            }).isEmpty()) {
-            ErrorText = mtx.ErrorText;
-            return false;
-        }
-        if (!mtx.SaveChapsTags(SourceFile, chaptersFile, tagsFile)) {
-            ErrorText = ToolErrorText(mtx, QStringLiteral("mkvpropedit"));
-            return false;
-        }
-        if (AfterWrite)
-            AfterWrite(*this);
-        while (OutputChapters->Count() > 1)
-            OutputChapters->DeleteEdition(0);
-        QString err;
-        SaveChaptersXml(*OutputChapters, err, segmentsFile, true); // a missing copy is no failure
         return true;
     } catch (const std::exception &e) {
         ErrorText = QString::fromUtf8(e.what());
     }
     return false;
+}
+
+bool TMultiMKV::WriteOutput(const std::atomic<bool> *cancelToken, const TConfirmUnguarded &confirmUnguarded)
+{
+    ErrorText.clear();
+    if (!OutputChapters || !OutputTags) {
+        ErrorText = OwnText(QStringLiteral("There is no edition to write."));
+        return false;
+    }
+    const QString chaptersFile = SourceFolder + QStringLiteral("chapters.xml");
+    const QString tagsFile = SourceFolder + QStringLiteral("tags.xml");
+    const QString segmentsFile = SourceFolder + QStringLiteral("chapters_segments.xml");
+    try {
+        // The files for mkvpropedit could not be written (mostly a full disk, or another
+        // program's file of that name made or saved since the question): the source was not
+        // touched, and the runner's text says so.
+        TMTX mtx;
+        mtx.CancelToken = cancelToken;
+        mtx.ConfirmUnguarded = confirmUnguarded;
+        if (SourceAsRead)
+            mtx.WriteOver = TSaveOver::Over(SourceAsRead);
+        if (mtx.WriteHandOver(SourceFile, QString(), chaptersFile, [this, &chaptersFile](const QString &path, QString &error) {
+                SaveChaptersXml(*OutputChapters, error, path, true, Asked.Over(chaptersFile));
+            }).isEmpty()) {
+            ErrorText = mtx.ErrorText;
+            return false;
+        }
+        if (mtx.WriteHandOver(SourceFile, QString(), tagsFile, [this, &tagsFile](const QString &path, QString &error) {
+                SaveTagsXml(OutputTags.get(), error, path, Asked.Over(tagsFile));
+            }).isEmpty()) {
+            ErrorText = mtx.ErrorText;
+            return false;
+        }
+        const bool written = mtx.SaveChapsTags(SourceFile, chaptersFile, tagsFile);
+        // What the run left (written, or put back) is the file this job knows; a file it did not
+        // touch stays as it was read.
+        if (!mtx.Declined)
+            SourceAsRead = FileIdentityOf(SourceFile);
+        if (!written) {
+            ErrorText = ToolErrorText(mtx, QStringLiteral("mkvpropedit"));
+            return false;
+        }
+        auto segments = OutputChapters->Clone();
+        while (segments->Count() > 1)
+            segments->DeleteEdition(0);
+        QString err;
+        SaveChaptersXml(*segments, err, segmentsFile, true, Asked.Over(segmentsFile)); // a missing copy is no failure
+        return true;
+    } catch (const std::exception &e) {
+        ErrorText = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+void TMultiMKV::FinishWrite()
+{
+    if (AfterWrite)
+        AfterWrite(*this);
+    while (OutputChapters && OutputChapters->Count() > 1)
+        OutputChapters->DeleteEdition(0);
 }
 
 bool TMultiMKV::BackupBelongsToSource(const QString &backup, QString &owner) const
@@ -597,12 +636,21 @@ bool TMultiMKV::BackupBelongsToSource(const QString &backup, QString &owner) con
     return parser.SegmentUID.isEmpty() || parser.SegmentUID == owner;
 }
 
-bool TMultiMKV::RestoreOriginal()
+bool TMultiMKV::RestoreOriginal() { return RestoreOriginalOn(CancelToken, ConfirmUnguarded); }
+
+bool TMultiMKV::RestoreOriginalOn(const std::atomic<bool> *cancelToken, const TConfirmUnguarded &confirmUnguarded)
 {
     ErrorText.clear();
     const QString chapters = ChaptersBackupFile();
-    if (SourceFile.isEmpty() || !QFileInfo(SourceFile).isFile() || !QFileInfo(chapters).isFile())
+    if (SourceFile.isEmpty() || !QFileInfo(SourceFile).isFile()) {
+        ErrorText = OwnText(QStringLiteral("\"%1\" is not there any more; nothing was put back.")).arg(SourceFile);
         return false;
+    }
+    if (!QFileInfo(chapters).isFile()) {
+        ErrorText = OwnText(QStringLiteral("There is no backup of the chapters of \"%1\" to put back: \"%2\" is missing. The file is unchanged."))
+                        .arg(SourceFile, chapters);
+        return false;
+    }
     QString owner;
     if (!BackupBelongsToSource(chapters, owner)) {
         ErrorText = OwnText(QStringLiteral("The backup %1 belongs to the file with the segment UID %2, not to %3."))
@@ -611,9 +659,14 @@ bool TMultiMKV::RestoreOriginal()
     }
     const QString tags = TagsBackupFile();
     TMTX mtx;
-    mtx.CancelToken = CancelToken;
-    mtx.ConfirmUnguarded = ConfirmUnguarded;
-    if (!mtx.SaveChapsTags(SourceFile, chapters, QFileInfo(tags).isFile() ? tags : QString())) {
+    mtx.CancelToken = cancelToken;
+    mtx.ConfirmUnguarded = confirmUnguarded;
+    if (SourceAsRead)
+        mtx.WriteOver = TSaveOver::Over(SourceAsRead);
+    const bool written = mtx.SaveChapsTags(SourceFile, chapters, QFileInfo(tags).isFile() ? tags : QString());
+    if (!mtx.Declined)
+        SourceAsRead = FileIdentityOf(SourceFile);
+    if (!written) {
         ErrorText = ToolErrorText(mtx, QStringLiteral("mkvpropedit"));
         return false;
     }

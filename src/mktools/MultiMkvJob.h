@@ -132,7 +132,14 @@ public:
     // Runs inside WriteChaptersAndTags after mkvpropedit succeeded, while OutputChapters still
     // holds every written edition (the page opens copies in the editors).
     std::function<void(TMultiMKV &job)> AfterWrite;
+    // Asked with the files that exist; each write that follows replaces a file only as the
+    // question saw it (Asked).
     TOverwriteQuestion AskOverwrite;
+    TAskedFiles Asked;
+    // The source as ReadSource found it before reading it, and as this job's own writes into it
+    // left it: Create and Undo write only into that very file (one another program replaced or
+    // changed since is left as it is, and the page says so).
+    std::optional<TFileIdentity> SourceAsRead;
     // Asked on the caller's thread before WriteChaptersAndTags or RestoreOriginal writes into a
     // file of which nothing could be kept to put it back; unset, such a file is not written (see
     // TMTX::ConfirmUnguarded).
@@ -145,10 +152,19 @@ public:
     bool ReadSource(const QString &path);
     TMultiEdition *AddMultiEdition(TSegmentPart *firstPart = nullptr);
     void SetLastEnd(qint64 ns);
-    // Create mode: the editions into the file; chapterFile serves mcoExtern.
+    // Create mode: the editions into the file; chapterFile serves mcoExtern. The three steps of
+    // PrepareWrite (on the window's thread: it asks about the files beside the source and builds
+    // the chapters and tags to write), WriteOutput (any thread: the hand-over files and
+    // mkvpropedit, reading only what PrepareWrite built) and FinishWrite (the window's thread
+    // again: AfterWrite).
     bool WriteChaptersAndTags(const QString &chapterFile);
-    // Puts the backed-up chapters (and tags) of this source file back into it.
+    bool PrepareWrite(const QString &chapterFile);
+    bool WriteOutput(const std::atomic<bool> *cancelToken, const TConfirmUnguarded &confirmUnguarded);
+    void FinishWrite();
+    // Puts the backed-up chapters (and tags) of this source file back into it; RestoreOriginalOn
+    // runs on any thread.
     bool RestoreOriginal();
+    bool RestoreOriginalOn(const std::atomic<bool> *cancelToken, const TConfirmUnguarded &confirmUnguarded);
 
     // Split mode: folders, option files, chapter files and scripts of the selected editions.
     bool SplitEditions();
@@ -192,17 +208,21 @@ private:
 
 // The folder join: options and script for mkvmerge to join the Matroska files of one kind into
 // "<first name>_Final<extension>" in the first file's folder. Earlier "_Final" results and files
-// of other Matroska kinds are left out. Uses nothing of the job.
+// of other Matroska kinds are left out. Uses nothing of the job. outputAsked: the output as the
+// question saw it, for the run (RunMkvMergeOptions) to replace only that.
 bool JoinFilesFinal(TMultiMKV *job, const QStringList &files, QString &outputPath,
-                    QString &errorText, const TOverwriteQuestion &askOverwrite = {});
+                    QString &errorText, const TOverwriteQuestion &askOverwrite = {},
+                    TSaveOver *outputAsked = nullptr);
 
 // mkvmerge with an options file, its output written aside and named only when whole
 // (TMTX::MuxAside); onOutput gets each piece of its output. The exit code (0 done, 1 warnings, 2
 // error; -1 when it could not run or was cancelled); after 2 or -1 errorText says why, in
 // mkvmerge's own words where it gave any, and what became of the files.
+// outputOver: what the output may replace (as a question saw it); not given, the file there when
+// the run began.
 int RunMkvMergeOptions(const QString &optionsFile, const std::atomic<bool> *cancelToken,
                        const std::function<void(const QString &piece)> &onOutput,
-                       QString &errorText);
+                       QString &errorText, const TSaveOver &outputOver = {});
 // mstSplitAddChapters: mkvpropedit puts the edition's "chapters.xml" into its output file;
 // confirmUnguarded is asked (on the calling thread) before an output that cannot be kept is
 // written (see TMTX::ConfirmUnguarded).

@@ -48,12 +48,9 @@ QString SegmentFinalName(const TSegmentPart &item)
     return PlanWithSlash(fi.path()) + item.NumberText + Extension(fi);
 }
 
-bool ConfirmFiles(const QStringList &files, const TOverwriteQuestion &ask, QString &errorText)
+bool ConfirmFiles(const QStringList &files, const TOverwriteQuestion &ask, QString &errorText, TAskedFiles &asked)
 {
-    QStringList existing;
-    for (const QString &f : files)
-        if (QFileInfo::exists(f) && !existing.contains(f))
-            existing << f;
+    const QStringList existing = asked.Take(files);
     if (existing.isEmpty() || (ask && ask(existing)))
         return true;
     errorText = LangDialogText(297) + QLatin1Char('\n') + existing.join(QLatin1Char('\n'));
@@ -301,15 +298,32 @@ bool TMultiMKV::WriteEditionPlan(TEditionPlan &plan)
     }
     edition.OutputFolder = plan.Folder;
     QString err;
+    // A file of the plan is written where its name says: a link of that name the question named
+    // goes itself (the file it points to, maybe outside the folder, stays as it is); one that
+    // appeared since the question stops the plan.
+    QStringList unlinked;
+    for (const QString &target : std::as_const(plan.Targets)) {
+        if (!QFileInfo(target).isSymLink())
+            continue;
+        if (!Asked.Taken(target) || !QFile::remove(target)) {
+            ErrorText = OwnText(QStringLiteral("\"%1\" is a symbolic link that was not asked about; nothing was written through it.")).arg(target);
+            return false;
+        }
+        unlinked << target;
+    }
+    // What the question saw; where a link went, only a new file.
+    const auto over = [this, &unlinked](const QString &file) {
+        return unlinked.contains(file) ? TSaveOver::Over(std::nullopt) : Asked.Over(file);
+    };
     if (plan.JoinOptions) {
-        if (!plan.JoinOptions->SaveToFile(JoinOptionsFile(edition), err)
+        if (!plan.JoinOptions->SaveToFile(JoinOptionsFile(edition), err, over(JoinOptionsFile(edition)))
             || !WriteMKVmergeScript(plan.Folder, true, QString(), QString(), &err)) {
             ErrorText = err;
             return false;
         }
     }
     if (plan.SplitOptions) {
-        if (!plan.SplitOptions->SaveToFile(SplitOptionsFile(edition), err)
+        if (!plan.SplitOptions->SaveToFile(SplitOptionsFile(edition), err, over(SplitOptionsFile(edition)))
             || !WriteMKVmergeScript(plan.Folder, false, plan.PropeditFile,
                                     EditionChaptersFile(edition), &err)) {
             ErrorText = err;
@@ -317,7 +331,7 @@ bool TMultiMKV::WriteEditionPlan(TEditionPlan &plan)
         }
     }
     if (plan.HasChapters) {
-        SaveChaptersXml(*plan.Chapters, err, EditionChaptersFile(edition), false);
+        SaveChaptersXml(*plan.Chapters, err, EditionChaptersFile(edition), false, over(EditionChaptersFile(edition)));
         // Extracted segments do not use the file; an edition's own split does.
         if (!err.isEmpty() && !plan.Segments) {
             ErrorText = err;
@@ -417,7 +431,7 @@ bool TMultiMKV::RenameSegmentFiles()
 // Folder join
 
 bool JoinFilesFinal(TMultiMKV *, const QStringList &files, QString &outputPath, QString &errorText,
-                    const TOverwriteQuestion &askOverwrite)
+                    const TOverwriteQuestion &askOverwrite, TSaveOver *outputAsked)
 {
     outputPath.clear();
     errorText.clear();
@@ -458,8 +472,8 @@ bool JoinFilesFinal(TMultiMKV *, const QStringList &files, QString &outputPath, 
     const QString folder = PlanWithSlash(first.absolutePath());
     const QString output = folder + first.completeBaseName() + QStringLiteral("_Final") + Extension(first);
     const QString optionsFile = folder + kJoinOptionsFile;
-    if (!ConfirmFiles({output, optionsFile, folder + QStringLiteral("mtxMKVmergeJoin")}, askOverwrite,
-                      errorText))
+    TAskedFiles asked;
+    if (!ConfirmFiles({output, optionsFile, folder + QStringLiteral("mtxMKVmergeJoin")}, askOverwrite, errorText, asked))
         return false;
 
     TMTXOptionsFile options = NewOptionsFile();
@@ -478,11 +492,13 @@ bool JoinFilesFinal(TMultiMKV *, const QStringList &files, QString &outputPath, 
         options.AddOption(QStringLiteral("--generate-chapters-name-template"), MTXChapNameTemplate());
         options.AddOption(QStringLiteral("--generate-chapters"), QStringLiteral("when-appending"));
     }
-    if (!options.SaveToFile(optionsFile, errorText))
+    if (!options.SaveToFile(optionsFile, errorText, asked.Over(optionsFile)))
         return false;
     if (!WriteMKVmergeScript(folder, true, QString(), QString(), &errorText))
         return false;
     outputPath = output;
+    if (outputAsked)
+        *outputAsked = asked.Over(output);
     return true;
 }
 
@@ -490,11 +506,13 @@ bool JoinFilesFinal(TMultiMKV *, const QStringList &files, QString &outputPath, 
 // Runs
 
 int RunMkvMergeOptions(const QString &optionsFile, const std::atomic<bool> *cancelToken,
-                       const std::function<void(const QString &piece)> &onOutput, QString &errorText)
+                       const std::function<void(const QString &piece)> &onOutput, QString &errorText,
+                       const TSaveOver &outputOver)
 {
     errorText.clear();
     TMTX mtx;
     mtx.CancelToken = cancelToken;
+    mtx.WriteOver = outputOver;
     // Written aside: a stopped, killed or failed run leaves no cut file and the user's file as it
     // was; the reason is mkvmerge's own, not the whole of what it wrote.
     const int code = mtx.MuxAside(optionsFile, onOutput);

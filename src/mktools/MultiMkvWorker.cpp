@@ -86,7 +86,7 @@ void TMT_MultiMKVThread::Log(TMKVLogTask task, const QString &extra, bool replac
         Post([page, line] { page->AddLogLine(line); });
 }
 
-int TMT_MultiMKVThread::runOptions(const QString &optionsFile)
+int TMT_MultiMKVThread::runOptions(const QString &optionsFile, const TSaveOver &outputOver)
 {
     IMultiMKVWorkerPage *page = m_page;
     const bool split = SplitTask;
@@ -96,7 +96,7 @@ int TMT_MultiMKVThread::runOptions(const QString &optionsFile)
             return;
         m_output += piece;
         Post([page, piece, split] { page->ShowOutput(piece, split); });
-    }, error);
+    }, error, outputOver);
     m_exitCode = code;
     if ((code < 0 || code >= 2) && !Cancelled())
         m_errorText = error;
@@ -174,5 +174,5 @@ void TMT_MultiMKVThread::RunJoin()
     QString folder = JoinFolder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    runOptions(folder + QStringLiteral("mtxOptionsJoin.json"));
+    runOptions(folder + QStringLiteral("mtxOptionsJoin.json"), JoinOver);
 }

@@ -74,6 +74,8 @@ public:
     std::shared_ptr<TMultiMKV> Job;
     bool SplitTask = false;
     QString JoinFolder;
+    // The join's output as the question about it saw it.
+    TSaveOver JoinOver;
 
     int ExitCode() const { return m_exitCode; }
     QString AccumulatedOutput() const { return m_output; }
@@ -86,7 +88,7 @@ private:
     void ProcessEditions();
     void RunJoin();
     bool RunMkvMerge(bool join, const TMultiEdition &edition);
-    int runOptions(const QString &optionsFile);
+    int runOptions(const QString &optionsFile, const TSaveOver &outputOver = {});
     void Log(TMKVLogTask task, const QString &extra = QString(), bool replaceLast = false);
 
     IMultiMKVWorkerPage *m_page;

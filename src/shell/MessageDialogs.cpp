@@ -3,6 +3,7 @@
 #include "FileDialogs.h"
 #include "StatusBar.h"
 #include "base/ShownTexts.h"
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 
 #include <QCoreApplication>
@@ -236,8 +237,11 @@ bool AskOverwriteFile(const QStringList &files)
     return r == mrOk;
 }
 
-bool MayOverwriteFile(const QString &file)
+bool MayOverwriteFile(const QString &file, TSaveOver *asked)
 {
+    // Taken before the question: the write replaces only what it asked about.
+    if (asked)
+        *asked = TSaveOver::AsNow(file);
     if (!WarningOverrideFile || !QFileInfo::exists(file) || AskOverwriteFile({file}))
         return true;
     SetStatusText(StatusColorWarning, OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(file), true);

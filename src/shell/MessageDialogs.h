@@ -10,6 +10,8 @@
 
 #include <functional>
 
+struct TSaveOver;
+
 // Modal results in the window library's numbering.
 enum TModalResult : int {
     mrNone = 0,
@@ -97,8 +99,9 @@ void ShowMultiMKVError(const QString &text, bool isError);
 // True only when the user chose to overwrite the files the question names.
 bool AskOverwriteFile(const QStringList &files);
 // Before a save writes over file: with "Warn before overwriting files" on and the file there,
-// asks, naming it; a refusal is said on the status line. True when the save may go on.
-bool MayOverwriteFile(const QString &file);
+// asks, naming it; a refusal is said on the status line. True when the save may go on. asked
+// gets the file as the question saw it, for the save to replace only that (TSaveOver).
+bool MayOverwriteFile(const QString &file, TSaveOver *asked = nullptr);
 // Before files of the user's in a work folder (their names in it) are removed with the folder's
 // own files: true only when the user chose to remove them.
 bool AskRemoveWorkFolderFiles(const QString &folder, const QStringList &files);

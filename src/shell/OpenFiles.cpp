@@ -2,6 +2,7 @@
 
 #include "ChapterEditorInterface.h"
 #include "MessageDialogs.h"
+#include "MkvToolNixResult.h"
 #include "StatusBar.h"
 #include "base/FileCommit.h"
 #include "base/Texts.h"
@@ -133,6 +134,9 @@ void TTabFile::Drop()
 
 std::optional<TSaveOver> TTabFile::MayWrite(const QString &file) const
 {
+    // Every save of a tab asks the runner first: no second writer on a file a run works on.
+    if (RefusedWhileToolRuns({file}))
+        return std::nullopt;
     const TSaveOver seen = TSaveOver::AsNow(file);
     if (!Holds(file) || !FileChangedSinceRead(m_stamp) || AskOverwriteChangedFile(file))
         return seen;

@@ -58,7 +58,8 @@ public:
     // question, so that a save of another program while the question shows is not replaced.
     // None: the user keeps the file (the status line says so). Another file is the caller's to
     // ask about (overwrite warning, what a Matroska file holds); for it too the answer is the
-    // file as it is now.
+    // file as it is now. First of all, a file a tool run works on (sources/tools/ToolRun.h) is
+    // refused in words: none.
     std::optional<TSaveOver> MayWrite(const QString &file) const;
     // After the tab wrote `file`: it holds it as it is now, and is the tab an open of the file
     // shows. A file the tab did not hold before is taken from every other tab that held it

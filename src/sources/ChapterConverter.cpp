@@ -298,7 +298,7 @@ QStringList TChapterConverter::BuildLines() const
     return lines;
 }
 
-bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &path)
+bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &path, const TSaveOver &over)
 {
     error.clear();
     QString text;
@@ -307,14 +307,14 @@ bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &pat
         text += QLatin1Char('\n');
     }
     WrittenFile.clear();
-    auto save = [&](const QString &file) {
-        if (!SaveTextFile(file, text, error))
+    auto save = [&](const QString &file, const TSaveOver &replace) {
+        if (!SaveTextFile(file, text, error, replace))
             return false;
         WrittenFile = file;
         return true;
     };
     if (!path.isEmpty())
-        return save(path);
+        return save(path, {});
 
     const QString target = DefaultTargetPath();
     if (target.isEmpty()) {
@@ -323,7 +323,7 @@ bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &pat
                     : OwnText(QStringLiteral("No default file name for the output format %1.")).arg(ChapterFormatName(OutFormat));
         return false;
     }
-    if (save(target))
+    if (save(target, over))
         return true;
     if (OutFolder.isEmpty() || OutFolderAlwaysUse)
         return false;
@@ -331,7 +331,7 @@ bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &pat
     QString folder = OutFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return save(folder + QFileInfo(Target->FileName).fileName() + DefaultFileNameSuffix());
+    return save(folder + QFileInfo(Target->FileName).fileName() + DefaultFileNameSuffix(), {});
 }
 
 // ---------------------------------------------------------------------------------------------

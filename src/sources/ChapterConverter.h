@@ -2,6 +2,7 @@
 // The converter's model: a loaded flat chapter list (Source) becomes the chapter or marker file
 // of another program (Target). Times are carried from the source's frame rate to the target's
 // so that a chapter keeps its frame when the video is sped up or slowed down.
+#include "base/TextFiles.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 
@@ -41,7 +42,8 @@ public:
     void ConvertChapterTimes(bool keepTarget);
     // Writes Target in OutFormat to path, or under the default name when path is empty.
     // error is empty on success; the previous file stays untouched when writing fails.
-    bool SaveConvertedChapters(QString &error, const QString &path = QString());
+    // over: what the default name may replace (as a question about it saw it).
+    bool SaveConvertedChapters(QString &error, const QString &path = QString(), const TSaveOver &over = {});
 
     // The name appended to the source's full file name: "." + default name with the edition
     // or DVD title mark ("OGG_OGM(2).txt"); empty for a format the converter does not write.

@@ -201,6 +201,9 @@ TEST(DiscTitleProfiles, AnotherProgramsProfilesStayAndOddFilesAreNamed)
     }
 
     // Nested 100,000 deep meanwhile: the save's copy of it would overflow the stack.
+    const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+    TDiscTitleProfiles store(dir);
+    ASSERT_TRUE(store.ReadProfiles(dtDVD));
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     ASSERT_TRUE(testsupport::writeFile(ProfilesFile(dir), deep));
     store.AddProfile(QStringLiteral("Later"));

@@ -17,6 +17,7 @@
 #include "mktools/LinkingJob.h"
 #include "mktools/MultiMkvJob.h"
 #include "model/MatroskaChapters.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <QDir>
 #include <QFile>
@@ -550,5 +551,46 @@ TEST(MkToolsUnkept, EveryJobWriteAsksBeforeAFileThatCannotBeKept)
             for (const QString &f : r.Files)
                 EXPECT_TRUE(testsupport::readFile(f) == before) << f.toStdString();
         }
+    }
+}
+
+// The question about a file that cannot be kept is the last one before mkvpropedit writes: a
+// save of another program made while it shows is left as that program made it, whether the
+// caller brought the file as a question of its own saw it (an editor's tab) or not.
+TEST(MkToolsUnkept, AFileSavedWhileTheLastQuestionShowsIsNotWritten)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("ffmpeg");
+    const QString folder = testsupport::makeTempDir(QStringLiteral("mktools-asked-last"));
+    const QString damaged = damagedmkv::ChaptersWithSize(folder, QStringLiteral("damaged.mkv"), damagedmkv::TPlace::AtEnd,
+                                                         qint64(1) << 30);
+    const QString other = toolmedia::videoMkv();
+    ASSERT_FALSE(damaged.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const QByteArray others = testsupport::readFile(other);
+    const QString chapters = folder + QStringLiteral("/new.xml");
+    ASSERT_TRUE(testsupport::writeFile(chapters, "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom><ChapterUID>7</ChapterUID>"
+                                                 "<ChapterTimeStart>00:00:00.000000000</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>\n"));
+    for (const bool seenBefore : {false, true}) {
+        SCOPED_TRACE(seenBefore ? "the file as the caller saw it" : "no view of the caller");
+        const QString file = mmkv::CopyInto(damaged, folder, QStringLiteral("film.mkv"));
+        TMTX mtx;
+        if (seenBefore)
+            mtx.WriteOver = TSaveOver::AsNow(file);
+        int asked = 0;
+        mtx.ConfirmUnguarded = [&](const QString &, const QString &) {
+            ++asked;
+            const QString aside = file + QStringLiteral(".other");
+            testsupport::writeFile(aside, others);
+            QFile::remove(file);
+            QFile::rename(aside, file);
+            return true;
+        };
+        EXPECT_FALSE(mtx.SaveChapsTags(file, chapters, QString()));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(mtx.Declined);
+        EXPECT_EQ(testsupport::readFile(file), others);
+        EXPECT_EQ(mtx.ErrorText, OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written.")).arg(file));
     }
 }

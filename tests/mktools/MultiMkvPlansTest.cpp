@@ -8,6 +8,7 @@
 #include "model/MatroskaChaptersXml.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -295,6 +296,29 @@ TEST(MultiMkvPlans, ExistingFilesAndFolders)
         EXPECT_TRUE(QFileInfo::exists(p.Folder(1) + "mtxOptions.json"));
         EXPECT_FALSE(QFileInfo::exists(p.Folder(3)));
     }
+}
+
+// The plan's files are written where their names say: a link of such a name, asked about, goes
+// itself, and the file it names outside the folder stays as it was.
+TEST(MultiMkvPlans, AnOptionsFileNamedByALinkIsWrittenWhereItsNameSays)
+{
+    TPlanJob p;
+    p.Add({1, 2});
+    QDir().mkpath(p.Folder(1));
+    const QString outside = testsupport::makeTempDir(QStringLiteral("multimkv-outside")) + "/precious.txt";
+    ASSERT_TRUE(testsupport::writeFile(outside, "precious"));
+    const QString options = p.Folder(1) + "mtxOptions.json";
+    ASSERT_TRUE(QFile::link(outside, options));
+    QStringList asked;
+    p.Job.AskOverwrite = [&](const QStringList &files) {
+        asked = files;
+        return true;
+    };
+    ASSERT_TRUE(p.Job.SplitEditions()) << p.Job.ErrorText.toStdString();
+    EXPECT_TRUE(asked.contains(options)) << asked.join('|').toStdString();
+    EXPECT_EQ(testsupport::readFile(outside), "precious");
+    EXPECT_FALSE(QFileInfo(options).isSymLink());
+    EXPECT_TRUE(OptionItems(options).contains("--split"));
 }
 
 TEST(MultiMkvPlans, OptionsFileLanguage)

@@ -261,21 +261,26 @@ TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
         ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
     struct Case {
         int code;
+        bool writes; // mkvmerge writes its output
         QString last;
         QString said; // mkvmerge's error line in its GUI mode
         QString reason; // the log line after the last
     };
     const Case cases[] = {
-        {0, D(131), {}, {}},
-        {1, D(131) + "  --->   " + D(170), {}, {}},
+        {0, true, D(131), {}, {}},
+        {1, true, D(131) + "  --->   " + D(170), {}, {}},
         // Refused: its own reason follows.
-        {2, D(141), "#GUI#error The width of the two tracks is different: 96 and 64", "The width of the two tracks is different: 96 and 64"},
-        {2, D(141), {}, OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(2)},
+        {2, false, D(141), "#GUI#error The width of the two tracks is different: 96 and 64", "The width of the two tracks is different: 96 and 64"},
+        {2, false, D(141), {}, OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(2)},
+        // Ended well and wrote nothing (a range without a key frame): no edition was made.
+        {0, false, D(141), {}, OwnText(QStringLiteral("mkvmerge ended without an error but wrote no file."))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         // The progress line last: a piece that ends with another line shows no progress.
         QStringList script;
+        if (c.writes)
+            script << "write after:--output cut";
         if (!c.said.isEmpty())
             script << "out " + c.said;
         script << "out Progress: 45%";
@@ -297,6 +302,8 @@ TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
             EXPECT_TRUE(page.Log.value(3).startsWith(c.reason + "\n\n")) << page.Log.join('|').toStdString();
         // A failed edition does not stop the next one.
         EXPECT_TRUE(page.Log.join('|').contains(D(244) + " 2"));
+        // Only an edition that was made is said to be extracted.
+        EXPECT_EQ(page.Log.contains(D(247)), c.writes) << page.Log.join('|').toStdString();
     }
     SetMTXPath(DefaultMTXFolder);
 }
@@ -378,4 +385,64 @@ TEST(MultiMkvWorker, AFailedSplitKeepsTheEarlierCutAndLeavesNothingAside)
     const QString said = "The drive may be full.\n\n" + OwnText("\"%1\" was not made; nothing of it is left.").arg(cut) + "\n\n"
                          + OwnText("The file is unchanged.");
     EXPECT_TRUE(page.Log.contains(said)) << page.Log.join('|').toStdString();
+}
+
+// The join's result replaces only the file the question about it saw: one another program saved
+// under that name while the question showed (or made where there was none) stays, and the join
+// says so; the file the question saw is replaced.
+TEST(MultiMkvWorker, TheJoinReplacesOnlyTheResultTheQuestionSaw)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir mtx(QStringLiteral("mtxjoinasked"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install("mkvmerge", {"write after:--output joined", "exit 0"}));
+    SetMTXPath(DefaultMTXFolder);
+    SetMTXPath(mtx.path());
+    const struct {
+        const char *Name;
+        bool ThereWhenAsked;
+        bool OtherProgramMeanwhile;
+        QByteArray Expected;
+    } cases[] = {
+        {"the file asked about", true, false, "joined"},
+        {"saved by another program while asked", true, true, "another program's"},
+        {"made by another program while asked", false, true, "another program's"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = testsupport::makeTempDir(QStringLiteral("multimkv-join-asked"));
+        for (const char *name : {"a.mkv", "b.mkv"})
+            ASSERT_TRUE(testsupport::writeFile(folder + "/" + name, QByteArray("x")));
+        const QString output = folder + "/a_Final.mkv";
+        if (c.ThereWhenAsked)
+            ASSERT_TRUE(testsupport::writeFile(output, "the earlier join"));
+        QString planned, error;
+        TSaveOver asked;
+        ASSERT_TRUE(JoinFilesFinal(nullptr, {folder + "/a.mkv", folder + "/b.mkv"}, planned, error,
+                                   [&](const QStringList &) {
+                                       if (c.OtherProgramMeanwhile) {
+                                           testsupport::writeFile(output + ".other", "another program's");
+                                           QFile::remove(output);
+                                           QFile::rename(output + ".other", output);
+                                       }
+                                       return true;
+                                   },
+                                   &asked))
+            << error.toStdString();
+        if (!c.ThereWhenAsked && c.OtherProgramMeanwhile)
+            // Nothing was there to ask about: the question is not asked, the file made "meanwhile" now.
+            ASSERT_TRUE(testsupport::writeFile(output, "another program's"));
+        ASSERT_EQ(planned, output);
+        MultiMkvRecordingPage page;
+        QObject receiver;
+        auto *w = new TMT_MultiMKVThread(&page, &receiver);
+        w->JoinFolder = folder;
+        w->JoinOver = asked;
+        ASSERT_TRUE(RunToEnd(w));
+        EXPECT_EQ(testsupport::readFile(output), c.Expected);
+        ASSERT_EQ(page.Joins.size(), 1);
+        EXPECT_EQ(page.Joins[0] == 0, c.Expected == "joined") << page.Errors.join('|').toStdString();
+    }
+    SetMTXPath(DefaultMTXFolder);
 }

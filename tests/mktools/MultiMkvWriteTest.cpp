@@ -168,12 +168,12 @@ TEST(MultiMkvWrite, WriteAndRestoreKeepEachFilesBackup)
     EXPECT_EQ(ExtractedChapters(film), otherChapters);
     EXPECT_EQ(testsupport::readFile(backup), backupBytes);
 
-    // Without a backup there is nothing to restore, and nothing to say.
+    // Without a backup there is nothing to restore: said, naming the missing backup.
     TMultiMKV none(false);
     ASSERT_TRUE(none.ReadSource(other));
     QFile::remove(dir + "/Other.mkv.chapters_org.xml");
     EXPECT_FALSE(none.RestoreOriginal());
-    EXPECT_TRUE(none.ErrorText.isEmpty());
+    EXPECT_TRUE(none.ErrorText.contains(dir + "/Other.mkv.chapters_org.xml")) << none.ErrorText.toStdString();
 }
 
 TEST(MultiMkvWrite, UserFilesAreNotReplacedWithoutAsking)

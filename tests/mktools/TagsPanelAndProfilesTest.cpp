@@ -301,9 +301,15 @@ TEST(TagsProfiles, ADeleteOrRenameTheFolderRefusesKeepsTheProfileAndSaysWhy)
     }
     TMatroskaTagsProfiles again(dir);
     EXPECT_EQ(names(again), QStringList({"B", "A"}));
-    // A rename refused only for its name says nothing more.
+    // A rename onto a name taken says so: by another profile, or by a file another program
+    // made there meanwhile (which stays as it is).
     EXPECT_FALSE(again.RenameProfile(again.GetProfile(0), "A"));
-    EXPECT_TRUE(again.ErrorText.isEmpty());
+    EXPECT_EQ(again.ErrorText, LangDialogText(286) + "\n" + dir + "/A.xml");
+    writeFile(dir + "/Other.xml", "another program's");
+    EXPECT_FALSE(again.RenameProfile(again.GetProfile(0), "Other"));
+    EXPECT_EQ(again.ErrorText, LangDialogText(286) + "\n" + dir + "/Other.xml");
+    EXPECT_EQ(readFile(dir + "/Other.xml"), QByteArray("another program's"));
+    EXPECT_EQ(names(again), QStringList({"B", "A"}));
 }
 
 TEST(TagsProfiles, InvalidFilesAddingAndOfficialNames)

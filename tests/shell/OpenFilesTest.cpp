@@ -1,12 +1,14 @@
 // The one record of open files, seen through holds of two stand-in editors: which tab an open
 // shows (any name of the file, the tab that read or wrote it last), what a save over a file
 // another tab holds does to that tab, and when a save asks.
+#include "common/HeldToolRun.h"
 #include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
 #include "shell/OpenFiles.h"
 #include "shell/StatusBar.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -186,6 +188,24 @@ TEST_F(OpenFilesTest, ASaveOverAChangeAsks)
     dialogs.Messages.clear();
     EXPECT_TRUE(tab->Hold.MayWrite(file));
     EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+// Every save of a tab asks the one runner first: a file a tool run works on (the multi-MKV
+// page's Create writing it, say) is refused in words, before any question, also under another
+// spelling of its name.
+TEST_F(OpenFilesTest, ASaveIntoAFileAToolRunWorksOnIsRefusedFirst)
+{
+    auto tab = hold(chapters, file);
+    ASSERT_TRUE(writeFile(file, "another program's"));
+    THeldToolRun held(file);
+    ASSERT_NE(held.Run(), nullptr);
+    dialogs.Messages.clear();
+    EXPECT_FALSE(tab->Hold.MayWrite(dir + QStringLiteral("/./a.xml")).has_value());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(StatusText(), ToolRuns().Refusal({file}));
+    EXPECT_TRUE(tab->Hold.MayWrite(dir + QStringLiteral("/elsewhere.xml")).has_value());
+    ASSERT_TRUE(held.Release());
+    EXPECT_EQ(readFile(file), QByteArray("another program's"));
 }
 
 // What was asked about is what is replaced: the answer of the check (or of the question) is the

@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "editors/ConverterFormats.h"
 #include "settings/SettingsInterface.h"
+#include "shell/MkvToolNixResult.h"
 #include "shell/Bars.h"
 #include "shell/ControlServices.h"
 #include "shell/FeatureServices.h"
@@ -718,10 +719,10 @@ void TConverter::CueDateChange()
 
 // ---- saving --------------------------------------------------------------------------------------
 
-bool TConverter::writeTarget(const QString &path)
+bool TConverter::writeTarget(const QString &path, const TSaveOver &over)
 {
     QString error;
-    m_conv.SaveConvertedChapters(error, path);
+    m_conv.SaveConvertedChapters(error, path, over);
     if (!error.isEmpty()) {
         ShowErrorMessage(error);
         return false;
@@ -750,9 +751,12 @@ bool TConverter::save()
         return false;
     // The default name may already be taken by an earlier run.
     const QString target = m_conv.DefaultTargetPath();
-    if (!target.isEmpty() && !MayOverwriteFile(target))
+    if (RefusedWhileToolRuns({target}))
         return false;
-    return writeTarget(QString());
+    TSaveOver asked;
+    if (!target.isEmpty() && !MayOverwriteFile(target, &asked))
+        return false;
+    return writeTarget(QString(), asked);
 }
 
 void TConverter::Save() { save(); }
@@ -778,6 +782,8 @@ void TConverter::SaveAs()
     if (!d->Execute() || d->FileName.isEmpty())
         return;
     m_conv.LastDir = QFileInfo(d->FileName).absolutePath() + QLatin1Char('/');
+    if (RefusedWhileToolRuns({d->FileName}))
+        return;
     writeTarget(d->FileName);
 }
 

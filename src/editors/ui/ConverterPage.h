@@ -146,7 +146,7 @@ private:
     void convertKeep();
     void convertRebuild();
     void showPath(const QString &file);
-    bool writeTarget(const QString &path);
+    bool writeTarget(const QString &path, const TSaveOver &over = {});
     void colorWidget(QWidget *w, quint32 color);
 
     TConverterPageControls m_c;

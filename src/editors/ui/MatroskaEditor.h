@@ -284,14 +284,16 @@ private:
     // The same for a write of the tree as it was (its fingerprint then): what changed meanwhile
     // stays unsaved.
     void savedTab(TMatroskaTab *tab, const QString &writtenFingerprint);
-    // Writes chapters for mkvpropedit (kept at keptXml when given, else in a folder of the run)
-    // and starts it on file off the window's thread; then gets the runner, whether the file was
-    // written and how the run ended. false, with why (the runner's words, or a run that holds
-    // the file), when nothing was started.
+    // Makes the text of chapters for mkvpropedit and starts, off the window's thread, its write
+    // into file: (checkChapters) the look at the chapters the file holds, whose question
+    // (MayReplaceChapters') is asked in the window, the text written (kept at keptXml when
+    // given, else in a folder of the run) and mkvpropedit; then gets the runner, whether the file
+    // was written and how the run ended (not after a refused question: the status line says
+    // it). false, with why (a run that holds the file), when nothing was started.
     // keptSeen: the kept file as it was asked about; over: the Matroska file so.
     bool startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml, const TSaveOver &keptSeen,
                             const TSaveOver &over, std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end)> then,
-                            QString &why);
+                            QString &why, bool checkChapters = false);
     // One tab's turn of Save all.
     TSaveAllPass::TTurn saveAllTurn(TMatroskaTab *tab, int turn, const std::shared_ptr<TSaveAllPass> &pass);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);

@@ -3,6 +3,7 @@
 
 #include "MatroskaTreeView.h"
 
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "editors/MatroskaSaveRules.h"
 #include "editors/MatroskaTreeModel.h"
@@ -28,6 +29,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <utility>
 
 namespace {
 constexpr const char *LF = "\n";
@@ -424,8 +428,6 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         SetStatusText(StatusColorError, LangDialogText(11), true);
         return;
     }
-    if (!MayReplaceChapters(matroskaFile))
-        return;
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
     const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
@@ -434,8 +436,8 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         if (!replace)
             return;
     }
-    // The hand-over is written here, from the tree as it is now; mkvpropedit runs off the
-    // window's thread.
+    // The look at the file's chapters, the hand-over from a copy of the tree as it is now and
+    // mkvpropedit run off the window's thread: the window answers from the key on.
     QString why;
     const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, keptSeen, over, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end) {
         if (!ok) {
@@ -452,7 +454,7 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         }
         if (then)
             then(ok);
-    }, why);
+    }, why, true);
     // Mostly a full disk: the same box as a write that failed later says so, and that the
     // Matroska file was not touched.
     if (!started)
@@ -460,23 +462,62 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
 }
 
 bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml,
-                                   const TSaveOver &keptSeen, const TSaveOver &over, TMTXThen then, QString &why)
+                                   const TSaveOver &keptSeen, const TSaveOver &over, TMTXThen then, QString &why,
+                                   bool checkChapters)
 {
     auto runner = std::make_shared<TMTX>();
-    const bool comments = !keptXml.isEmpty() && MatroskaSettings.useComments;
-    const QString xml = runner->WriteHandOver(file, QStringLiteral("chapters.xml"), keptXml,
-                                              [&](const QString &path, QString &error) {
-                                                  SaveChaptersXml(chapters, error, path, comments,
-                                                                  keptXml.isEmpty() ? TSaveOver() : keptSeen);
-                                              });
-    if (xml.isEmpty()) {
-        why = runner->ErrorText;
-        return false;
-    }
     runner->ConfirmUnguarded = AskWriteUnguarded;
     runner->WriteOver = over;
-    if (StartMTX(QStringLiteral("mkvpropedit"), file, this, runner,
-                 [file, xml](TMTX &mtx) { return mtx.SaveChapsTags(file, xml, QString()); }, std::move(then)))
+    // The hand-over's text is made here, from the tree as it is now (the tab may be edited
+    // meanwhile); the work writes it.
+    const bool comments = !keptXml.isEmpty() && MatroskaSettings.useComments;
+    QString error;
+    chapters.WriteToString = true;
+    SaveChaptersXml(chapters, error, QString(), comments);
+    chapters.WriteToString = false;
+    const auto text = std::make_shared<QString>(std::exchange(chapters.XmlText, QString()));
+    if (!error.isEmpty()) {
+        why = error;
+        return false;
+    }
+    std::function<bool(const QString &, const QString &, bool)> confirmUnreadable = AskReplaceUnreadableChapters;
+    if (ConfirmUnreadableChapters)
+        confirmUnreadable = [confirm = ConfirmUnreadableChapters](const QString &f, const QString &why, bool) { return confirm(f, why); };
+    auto ok = std::make_shared<bool>(false);
+    auto notSaved = std::make_shared<QString>();
+    if (ToolRuns().Start(
+            QStringLiteral("mkvpropedit"), {file}, this,
+            [=](TToolRunControl &run) {
+                run.Bind(*runner);
+                if (checkChapters) {
+                    // Chapters that cannot be read, and elements of readable ones that the tab has
+                    // no place for, are lost by a save alike: both are asked about.
+                    QString dropped;
+                    const QString unreadable = UnreadableMatroskaChapters(file, &dropped);
+                    const QString reason = unreadable.isEmpty() ? dropped : unreadable;
+                    const bool whole = unreadable.isEmpty();
+                    if (!reason.isEmpty() &&
+                        !run.Ask([confirmUnreadable, file, reason, whole] { return confirmUnreadable(file, reason, whole); })) {
+                        if (!run.Stopped())
+                            *notSaved = whole ? droppedText() : notReadText();
+                        return;
+                    }
+                }
+                const QString xml = runner->WriteHandOver(file, QStringLiteral("chapters.xml"), keptXml,
+                                                          [&](const QString &path, QString &failure) {
+                                                              SaveTextFile(path, *text, failure,
+                                                                           keptXml.isEmpty() ? TSaveOver() : keptSeen);
+                                                          });
+                *ok = !xml.isEmpty() && runner->SaveChapsTags(file, xml, QString());
+            },
+            [runner, ok, notSaved, then = std::move(then)](const TToolRunEnd &end) {
+                // A refusal is a save that did not happen: said, not left to an empty status line.
+                if (!notSaved->isEmpty()) {
+                    SetStatusText(StatusColorWarning, *notSaved, true);
+                    return;
+                }
+                then(*runner, *ok, end);
+            }))
         return true;
     why = ToolRuns().Refusal({file});
     return false;

@@ -14,6 +14,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -21,6 +22,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WaitCursor.h"
 #include "shell/ui/Icons.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -125,7 +127,8 @@ TMT_MultiMKV::TMT_MultiMKV(TPanel *multi, TComponentRegistry &registry, TImageLi
 
 TMT_MultiMKV::~TMT_MultiMKV()
 {
-    // A running split reads the job: stop it and wait before anything goes.
+    // A running write, split or join reads the job: stop it and wait before anything goes.
+    ToolRuns().StopRunsOf(this);
     if (m_worker)
         m_worker->CancelAndWait();
 }
@@ -394,10 +397,11 @@ void TMT_MultiMKV::applyStarted()
     EndTimeEdit->setEnabled(true);
 }
 
-// A running split works on the job: nothing may start, reset, restore or rewrite it meanwhile.
+// A running split, write or restore works on the job: nothing may start, reset, restore or
+// rewrite it meanwhile.
 void TMT_MultiMKV::applyWorkerLock()
 {
-    const bool splitting = m_worker && !m_joinRunning;
+    const bool splitting = (m_worker && !m_joinRunning) || m_writing;
     if (!splitting)
         return;
     for (QToolButton *b : {StartButton, ResetButton, UndoButton, CreateButton})
@@ -425,7 +429,10 @@ void TMT_MultiMKV::SetSplitMode(bool split)
 
 void TMT_MultiMKV::Start()
 {
-    if (m_started || m_worker || m_sourcePath.isEmpty() || !QFileInfo(m_sourcePath).isFile())
+    if (m_started || m_worker || m_writing || m_sourcePath.isEmpty() || !QFileInfo(m_sourcePath).isFile())
+        return;
+    // Its read writes the backups beside the file: not while a tool works on it.
+    if (RefusedWhileToolRuns({m_sourcePath}))
         return;
     m_splitMode = SplitCheck->isChecked();
     applyStarted();
@@ -493,7 +500,7 @@ void TMT_MultiMKV::Start()
 
 void TMT_MultiMKV::Reset()
 {
-    if (m_worker && !m_joinRunning)
+    if ((m_worker && !m_joinRunning) || m_writing)
         return;
     m_currentEdition = m_currentPart = -1;
     m_parts->SetJob(nullptr);
@@ -744,22 +751,24 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
 
 void TMT_MultiMKV::CreateFiles()
 {
-    if (!m_job || m_worker)
+    if (!m_job || m_worker || m_writing)
         return;
     if (!m_splitMode) {
         if (m_job->EditionCount() < 1)
             return;
-        bool ok = false;
-        {
-            TWaitCursor busy;
-            ok = m_job->WriteChaptersAndTags(m_chapterFile);
-        }
-        if (ok)
-            ShowMultiMKVError(LangDialogText(240), false);
-        else
+        // A run on the file (an editor's save) refuses this first, before any question.
+        if (RefusedWhileToolRuns(writeFiles(false)))
+            return;
+        if (!m_job->PrepareWrite(m_chapterFile)) {
             ShowMultiMKVError(m_job->ErrorText, true);
+            return;
+        }
+        startWrite(false, false);
         return;
     }
+    QStringList files{m_job->SourceFile};
+    if (RefusedWhileToolRuns(files))
+        return;
     Log->setEnabled(true);
     Log->clear();
     Log->appendPlainText(LangDialogText(243));
@@ -777,15 +786,95 @@ void TMT_MultiMKV::CreateFiles()
         Log->appendPlainText(LangDialogText(251));
         return;
     }
+    files = {m_job->SourceFile};
+    for (const TMultiEdition *edition : m_job->Editions)
+        if (edition->Selected)
+            files << m_job->EditionOutputFile(*edition);
     auto *worker = new TMT_MultiMKVThread(this, this);
     worker->Job = m_job;
     worker->SplitTask = true;
-    startWorker(worker);
+    startWorker(worker, files);
 }
 
-void TMT_MultiMKV::startWorker(TMT_MultiMKVThread *worker)
+QStringList TMT_MultiMKV::writeFiles(bool restore) const
 {
-    m_worker = worker;
+    if (!m_job)
+        return {};
+    QStringList files{m_job->SourceFile};
+    if (restore)
+        files << m_job->ChaptersBackupFile() << m_job->TagsBackupFile();
+    else
+        files << m_job->SourceFolder + QStringLiteral("chapters.xml") << m_job->SourceFolder + QStringLiteral("tags.xml")
+              << m_job->SourceFolder + QStringLiteral("chapters_segments.xml");
+    return files;
+}
+
+void TMT_MultiMKV::startWrite(bool restore, bool restart)
+{
+    // mkvpropedit runs as every other tool of the window: off its thread, named in the status
+    // bar with Stop, asked about at the close. The job's Create and Undo wait for it (locked).
+    std::shared_ptr<TMultiMKV> job = m_job;
+    const QStringList files = writeFiles(restore);
+    auto ok = std::make_shared<bool>(false);
+    const TConfirmUnguarded unguarded = job->ConfirmUnguarded;
+    m_writing = true;
+    applyWorkerLock();
+    const TToolRun *started = ToolRuns().Start(
+        QStringLiteral("mkvpropedit"), files, this,
+        [job, ok, restore, unguarded](TToolRunControl &run) {
+            const TConfirmUnguarded confirm = run.OnWindow(unguarded);
+            *ok = restore ? job->RestoreOriginalOn(run.CancelToken(), confirm) : job->WriteOutput(run.CancelToken(), confirm);
+        },
+        [this, job, ok, restore, restart](const TToolRunEnd &end) {
+            m_writing = false;
+            applyRunEnded();
+            if (end.Stopped) {
+                ShowStoppedToolRun(job->ErrorText);
+                return;
+            }
+            if (!end.FailureText.isEmpty()) {
+                ShowMultiMKVError(end.FailureText, true);
+                return;
+            }
+            if (!*ok) {
+                ShowMultiMKVError(job->ErrorText, !restore);
+                return;
+            }
+            if (!restore) {
+                job->FinishWrite();
+                ShowMultiMKVError(LangDialogText(240), false);
+                return;
+            }
+            Reset();
+            ShowMultiMKVError(LangDialogText(241), false);
+            if (restart)
+                Start();
+        });
+    if (started)
+        return;
+    m_writing = false;
+    applyRunEnded();
+    RefusedWhileToolRuns(files);
+}
+
+void TMT_MultiMKV::applyRunEnded()
+{
+    // Back to the state the page was in before the run.
+    if (StartButton)
+        StartButton->setEnabled(!m_started);
+    if (ResetButton)
+        ResetButton->setEnabled(m_started);
+    if (UndoButton)
+        UndoButton->setEnabled(m_started && !m_splitMode);
+    if (JoinButton)
+        JoinButton->setEnabled(!m_started || m_splitMode);
+    CreateButton->setEnabled(true);
+}
+
+bool TMT_MultiMKV::startWorker(TMT_MultiMKVThread *worker, const QStringList &files)
+{
+    // As one of the window's tool runs: the status bar names it and offers Stop (its cancel), and
+    // the close asks about it.
     connect(worker, &TWorkerThread::Ended, this, [this](TWorkerThread *w) {
         if (m_worker == w)
             m_worker = nullptr;
@@ -794,41 +883,25 @@ void TMT_MultiMKV::startWorker(TMT_MultiMKVThread *worker)
             if (JoinButton)
                 JoinButton->setIcon(m_joinIcon);
         }
-        // Back to the state the page was in before the run.
-        if (StartButton)
-            StartButton->setEnabled(!m_started);
-        if (ResetButton)
-            ResetButton->setEnabled(m_started);
-        if (UndoButton)
-            UndoButton->setEnabled(m_started && !m_splitMode);
-        if (JoinButton)
-            JoinButton->setEnabled(!m_started || m_splitMode);
-        CreateButton->setEnabled(true);
+        applyRunEnded();
     });
+    if (!ToolRuns().StartWorker(QStringLiteral("mkvmerge"), files, this, worker, {})) {
+        delete worker;
+        RefusedWhileToolRuns(files);
+        return false;
+    }
+    m_worker = worker;
     applyWorkerLock();
-    worker->start();
+    return true;
 }
 
 void TMT_MultiMKV::RestoreOriginalChapsTags(bool restart)
 {
-    if (!m_job || m_worker)
+    if (!m_job || m_worker || m_writing)
         return;
-    bool ok = false;
-    try {
-        TWaitCursor busy;
-        ok = m_job->RestoreOriginal();
-    } catch (const std::exception &e) {
-        ShowMultiMKVError(QString::fromLocal8Bit(e.what()), true);
+    if (RefusedWhileToolRuns(writeFiles(true)))
         return;
-    }
-    if (!ok) {
-        ShowMultiMKVError(m_job->ErrorText, false);
-        return;
-    }
-    Reset();
-    ShowMultiMKVError(LangDialogText(241), false);
-    if (restart)
-        Start();
+    startWrite(true, restart);
 }
 
 void TMT_MultiMKV::JoinFiles()
@@ -869,18 +942,22 @@ void TMT_MultiMKV::stopJoin()
 
 void TMT_MultiMKV::JoinFolder(const QString &folder)
 {
-    if (m_worker)
+    if (m_worker || m_writing)
         return;
     const QStringList files = MatroskaFilesOfFolder(folder);
     if (files.size() < 2) {
         ShowMultiMKVError(LangDialogText(216), true);
         return;
     }
+    if (RefusedWhileToolRuns(files))
+        return;
     QString output, error;
+    TSaveOver outputAsked;
     bool ok = false;
     {
         TWaitCursor busy;
-        ok = JoinFilesFinal(nullptr, files, output, error, [](const QStringList &existing) { return AskOverwriteFile(existing); });
+        ok = JoinFilesFinal(nullptr, files, output, error, [](const QStringList &existing) { return AskOverwriteFile(existing); },
+                            &outputAsked);
     }
     if (!ok) {
         ShowMultiMKVError(error, true);
@@ -889,14 +966,18 @@ void TMT_MultiMKV::JoinFolder(const QString &folder)
     auto *worker = new TMT_MultiMKVThread(this, this);
     worker->SplitTask = false;
     worker->JoinFolder = QFileInfo(output).absolutePath();
-    PathEdit->setText(output);
+    worker->JoinOver = outputAsked;
     m_joinRunning = true;
     m_joinStopped = false;
-    if (JoinButton)
+    if (!startWorker(worker, QStringList{output} + files)) {
+        m_joinRunning = false;
+        return;
+    }
+    PathEdit->setText(output);
+    if (JoinButton) {
         JoinButton->setIcon(mkui::themeIcon("process-stop", QStyle::SP_BrowserStop));
-    startWorker(worker);
-    if (JoinButton)
         JoinButton->setEnabled(true);
+    }
 }
 
 // ---- worker calls ------------------------------------------------------------------------------
@@ -948,7 +1029,8 @@ void TMT_MultiMKV::JoinFinished(int exitCode, const QString &why)
         SetStatusText(StatusColorWarning, done, true);
         break;
     default:
-        if (m_joinStopped && why.isEmpty()) {
+        // Stopped by the join button or by the status bar's Stop.
+        if ((m_joinStopped || (m_worker && m_worker->Cancelled())) && why.isEmpty()) {
             SetStatusText(StatusColorWarning, LangDialogText(141) + QStringLiteral(": ") + LangDialogText(132), true);
             return;
         }

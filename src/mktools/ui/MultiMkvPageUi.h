@@ -83,6 +83,8 @@ public:
     bool WorkerRunning() const { return !m_worker.isNull(); }
     TMT_MultiMKVThread *Worker() const { return m_worker.data(); }
     bool JoinRunning() const { return m_joinRunning; }
+    // Create's or Undo's mkvpropedit runs.
+    bool Writing() const { return m_writing; }
     TMultiMKV *Job() const { return m_job.get(); }
     QStringList OutputText() const { return m_output; }
     // Focuses an edition (part -1) or one of its segments in the editions tree.
@@ -135,7 +137,13 @@ private:
     void editionFocusChanged();
     void updateDefaultImage();
     void afterWrite(TMultiMKV &job);
-    void startWorker(TMT_MultiMKVThread *worker);
+    // Starts worker as one of the window's tool runs on files; false (the worker gone, the
+    // refusal said) when a run holds one of them.
+    bool startWorker(TMT_MultiMKVThread *worker, const QStringList &files);
+    // Create's write (restore: Undo's) through the tool runner.
+    void startWrite(bool restore, bool restart);
+    QStringList writeFiles(bool restore) const;
+    void applyRunEnded();
     void stopJoin();
     QList<int> selectedParts() const;
     void setLogEnabled(bool on);
@@ -153,6 +161,7 @@ private:
     QStringList m_output;
     QPointer<TMT_MultiMKVThread> m_worker;
     bool m_joinRunning = false;
+    bool m_writing = false;
     // The running join was stopped by the user.
     bool m_joinStopped = false;
     // The join button went down while a join ran: its click is the Stop's, not a new join's.

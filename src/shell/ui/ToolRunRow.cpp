@@ -58,12 +58,30 @@ QPushButton *stopButton(const QList<TToolRun *> &runs)
     return stop;
 }
 
+// A bar that moves a step twice a second while shown: Qt's own busy bar repaints all the time
+// a run lasts.
 QProgressBar *busyBar()
 {
     auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
+    bar->setRange(0, 10);
+    bar->setValue(0);
     bar->setTextVisible(false);
+    auto *step = new QTimer(bar);
+    step->setInterval(500);
+    QObject::connect(step, &QTimer::timeout, bar, [bar] { bar->setValue((bar->value() + 1) % (bar->maximum() + 1)); });
     return bar;
+}
+
+// Moves the bar while a run lasts; still otherwise.
+void setBarMoving(QProgressBar *bar, bool moving)
+{
+    QTimer *step = bar->findChild<QTimer *>();
+    if (!step || step->isActive() == moving)
+        return;
+    if (moving)
+        step->start();
+    else
+        step->stop();
 }
 } // namespace
 
@@ -101,13 +119,16 @@ void TToolRunRow::refresh()
         connect(run, &TToolRun::Changed, this, &TToolRunRow::refresh, Qt::UniqueConnection);
     const bool busy = !runs.isEmpty();
     m_busyCursor.Set(busy);
+    setBarMoving(m_busy, busy);
     if (!busy) {
         setVisible(false);
         m_bar->setFixedHeight(20);
         return;
     }
     const QString text = runsText();
-    m_label->setText(text);
+    // A long file name is cut in its middle: the bar and Stop stay inside the window.
+    const int room = qMax(120, m_bar->width() / 2);
+    m_label->setText(m_label->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
     NoteShownText(TShownTextPlace::StatusLine, text);
     setStopHint(m_stop, runs);
     m_stop->setEnabled(std::any_of(runs.begin(), runs.end(), [](const TToolRun *r) { return !r->StopRequested(); }));
@@ -142,7 +163,9 @@ public:
         label->setText(text);
         NoteShownText(TShownTextPlace::Box, text);
         box->addWidget(label);
-        box->addWidget(busyBar());
+        QProgressBar *bar = busyBar();
+        setBarMoving(bar, true);
+        box->addWidget(bar);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
         QPushButton *stop = stopButton({run});

@@ -321,9 +321,9 @@ QByteArray TMTXOptionsFile::JsonText() const
     return QByteArray::fromStdString(s);
 }
 
-bool TMTXOptionsFile::SaveToFile(const QString &fileName, QString &errorText) const
+bool TMTXOptionsFile::SaveToFile(const QString &fileName, QString &errorText, const TSaveOver &over) const
 {
-    return SaveTextFileBytes(fileName, JsonText(), errorText);
+    return SaveTextFileBytes(fileName, JsonText(), errorText, over);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1013,12 +1013,19 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
     // question allows it; a caller without a question does not write it.
     // What was asked about is what is written into: a file saved, made or rewritten by another
     // program since is left as it is.
-    if (WriteOver.Given && FileIdentityOf(file) != WriteOver.Read) {
+    // Without a question's view, the file as it is before anything is kept of it: a question
+    // below must not let another program's save made while it shows be written into.
+    const TSaveOver over = WriteOver.Given ? WriteOver : TSaveOver::AsNow(file);
+    const auto changedMeanwhile = [&] {
+        if (FileIdentityOf(file) == over.Read)
+            return false;
         ErrorType = metNone;
         ErrorText = OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written.")).arg(file);
         Declined = true;
+        return true;
+    };
+    if (changedMeanwhile())
         return false;
-    }
     TMatroskaSnapshot snapshot;
     QString notKept;
     // A file that is no Matroska file is refused by mkvpropedit itself: nothing to ask.
@@ -1035,6 +1042,9 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             Declined = true;
             return false;
         }
+        // The last question: what it showed may have been replaced meanwhile.
+        if (changedMeanwhile())
+            return false;
     }
     const std::optional<TFileIdentity> before = snapshot.Taken() ? std::nullopt : FileIdentityOf(file);
     if (!RunPropEdit(task, TPropEditPass())) { // not started: the file was not touched
@@ -1278,6 +1288,9 @@ int TMTX::MuxAside(const QString &optionsFile, const std::function<void(const QS
             ErrorType = metMergeError;
             return -1;
         }
+        // The output replaces only what a question about it saw.
+        if (WriteOver.Given)
+            aside->ReplaceOnly(WriteOver);
         items[i + 1] = aside->Output().toStdString();
         break;
     }
@@ -1322,6 +1335,12 @@ int TMTX::MuxAside(const QString &optionsFile, const std::function<void(const QS
     }
     if (aside)
         MuxNamed = aside->Named();
+    // An exit code without its file (mkvmerge ends well and writes nothing for a range without a
+    // key frame) is no success.
+    if (aside && MuxNamed.isEmpty()) {
+        fail(OwnText(QStringLiteral("mkvmerge ended without an error but wrote no file.")));
+        return 2;
+    }
     return code;
 }
 
@@ -1339,6 +1358,9 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
         why = aside.Why();
         outputDiskSaid = true;
     } else {
+        // The output replaces only what a question about it saw.
+        if (WriteOver.Given)
+            aside.ReplaceOnly(WriteOver);
         // Its words in the user's language, read as UTF-8; its GUI mode marks the errors.
         Parameters << QStringLiteral("--ui-language") << MTXWindowUILanguage()
                    << QStringLiteral("--output-charset") << QStringLiteral("UTF-8")

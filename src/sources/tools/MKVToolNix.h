@@ -189,8 +189,8 @@ public:
     QStringList Items() const;
     const nlohmann::ordered_json &Json() const { return m_json; }
     QByteArray JsonText() const;
-    // Saves the array as an options file (UTF-8, replaced atomically).
-    bool SaveToFile(const QString &fileName, QString &errorText) const;
+    // Saves the array as an options file (UTF-8, replaced atomically; over as SaveTextFile's).
+    bool SaveToFile(const QString &fileName, QString &errorText, const TSaveOver &over = {}) const;
 
 private:
     nlohmann::ordered_json m_json = nlohmann::ordered_json::array();

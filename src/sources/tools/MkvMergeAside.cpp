@@ -246,6 +246,16 @@ bool TMkvMergeAside::Allow(const QHash<QString, TFileIdentity> &allowed)
     return true;
 }
 
+void TMkvMergeAside::ReplaceOnly(const TSaveOver &over)
+{
+    if (!over.Given)
+        return;
+    if (over.Read)
+        m_before.insert(m_output, *over.Read);
+    else
+        m_before.remove(m_output);
+}
+
 QString TMkvMergeAside::OptionsOutput(const QString &optionsFile, QString &errorText)
 {
     errorText.clear();

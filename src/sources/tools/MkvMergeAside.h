@@ -38,6 +38,9 @@ public:
     // that the user allowed to be replaced. false with Why() naming a symbolic link among them
     // (but the output's own, which is followed): the run is not to start.
     bool Allow(const QHash<QString, TFileIdentity> &allowed);
+    // After Prepare: the output's own name is replaced only as over names it (as a question about
+    // it saw it; none: only as a new file), not as it stood when the run began.
+    void ReplaceOnly(const TSaveOver &over);
 
     // The "--output" of an options file (a JSON array of mkvmerge's arguments); empty with
     // errorText when it names none.

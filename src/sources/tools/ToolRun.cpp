@@ -122,6 +122,8 @@ void TToolRun::finish(bool runThen)
     // Off the list first: what follows may start the next run on the same file.
     TToolRunThen then = std::move(m_then);
     m_then = nullptr;
+    // The window stops saying that the tool works before what follows shows its result.
+    emit runs.RunsChanged();
     if (runThen && then && (!m_hasOwner || m_owner))
         then(end);
     then = nullptr;
@@ -148,6 +150,19 @@ TToolRun *TToolRuns::Start(const QString &tool, const QStringList &files, QObjec
     auto *run = new TToolRun(tool, files, owner, std::move(then));
     auto *worker = new TToolRunWorker(*run, std::move(work));
     worker->SetReceiver(run);
+    return startRun(run, worker, boundMs);
+}
+
+TToolRun *TToolRuns::StartWorker(const QString &tool, const QStringList &files, QObject *owner, TWorkerThread *worker,
+                                 TToolRunThen then)
+{
+    if (!worker || !Refusal(files).isEmpty())
+        return nullptr;
+    return startRun(new TToolRun(tool, files, owner, std::move(then)), worker, 0);
+}
+
+TToolRun *TToolRuns::startRun(TToolRun *run, TWorkerThread *worker, int boundMs)
+{
     run->m_worker = worker;
     connect(worker, &TWorkerThread::Ended, run, [run] { run->finish(true); });
     if (boundMs > 0) {

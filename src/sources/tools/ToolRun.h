@@ -28,6 +28,7 @@
 class TMTX;
 class TToolRun;
 class TToolRunWorker;
+class TWorkerThread;
 
 // How a run ended, for what follows it.
 struct TToolRunEnd
@@ -105,7 +106,7 @@ private:
     QPointer<QObject> m_owner;
     const bool m_hasOwner;
     TToolRunThen m_then;
-    TToolRunWorker *m_worker = nullptr; // until its Ended
+    TWorkerThread *m_worker = nullptr; // until its Ended
     bool m_timedOut = false;
     bool m_done = false;
     TToolRunEnd m_end;
@@ -125,6 +126,12 @@ public:
     // files (Refusal says so).
     TToolRun *Start(const QString &tool, const QStringList &files, QObject *owner, TToolRunWork work,
                     TToolRunThen then, int boundMs = 0);
+    // The same for a worker of a page's own (a long mkvmerge run with its log): not started yet,
+    // started here as one of the runs, so that it is shown, offered Stop (its cancel) and asked
+    // about at the close. nullptr, the worker not started (the caller's to delete), when a run
+    // holds one of the files.
+    TToolRun *StartWorker(const QString &tool, const QStringList &files, QObject *owner, TWorkerThread *worker,
+                          TToolRunThen then);
 
     // Empty while no run works on one of files; else, in words, which tool does and that the
     // action was not started.
@@ -154,6 +161,7 @@ signals:
 
 private:
     friend class TToolRun;
+    TToolRun *startRun(TToolRun *run, TWorkerThread *worker, int boundMs);
     void stopAndWait(TToolRun *run);
     void stopWaitAndFinish(QList<TToolRun *> runs, bool runThen); // a copy: finish takes each off the list
     QList<TToolRun *> m_runs;

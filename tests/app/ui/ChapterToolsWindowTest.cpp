@@ -348,10 +348,12 @@ TEST(ChapterToolsWindow, OneReleaseOfTheMultiMkvRestoreRestoresOnce)
         page->PartsTree->selectAll();
         page->AddEdition();
         page->CreateFiles(); // writes the new chapters, the old ones kept as the backup
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         ASSERT_TRUE(dialogs.shown.contains(LangDialogText(240))) << dialogs.shown.join('|').toStdString();
         dialogs.shown.clear();
         ASSERT_TRUE(page->UndoButton->isEnabled());
         QTest::mouseClick(page->UndoButton, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         EXPECT_EQ(dialogs.shown.count(LangDialogText(241)), 1) << dialogs.shown.join('|').toStdString();
         EXPECT_TRUE(page->Job()); // the left button starts the page again
     });
@@ -395,6 +397,7 @@ TEST(ChapterToolsWindow, TheTabsOfACreatedMultiMkvAreAskedAboutOnlyWhenChanged)
         page->PartsTree->selectAll();
         page->AddEdition();
         page->CreateFiles();
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         ASSERT_TRUE(dialogs.shown.contains(LangDialogText(240))) << dialogs.shown.join('|').toStdString();
         IMatroska &chapters = *Features().Matroska;
         IMT_Tags &tags = *Features().MT_Tags;

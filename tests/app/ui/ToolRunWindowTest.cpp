@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,8 +69,13 @@ struct TToolRunDialogs : IDialogs
     QStringList Messages;
     QList<int> Answers; // Answer once they run out
     int Answer = mrOk;
+    // Whether the status bar still said that a tool works when each box showed.
+    std::function<bool()> RowShown;
+    QList<bool> RowShownWithBox;
     int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
     {
+        if (RowShown)
+            RowShownWithBox << RowShown();
         Messages << message;
         return Answers.isEmpty() ? Answer : Answers.takeFirst();
     }
@@ -256,6 +262,8 @@ TEST(ToolRunWindow, WhileEachKindOfToolRunsTheWindowAnswersAndTheResultIsTheTool
              [&dialogs](const QString &file) {
                  EXPECT_EQ(toolmedia::peerChapterEntries(file), -1);
                  EXPECT_EQ(dialogs.Messages, QStringList{OwnText(QStringLiteral("The chapters were successfully removed from the Matroska file."))});
+                 // The tool had ended when the box said so: the status bar no longer said it worked.
+                 EXPECT_EQ(dialogs.RowShownWithBox, QList<bool>{false});
              }},
             {"opened through mkvextract", "mkvextract",
              [](const QString &file) {
@@ -303,6 +311,8 @@ TEST(ToolRunWindow, WhileEachKindOfToolRunsTheWindowAnswersAndTheResultIsTheTool
             const QString file = runMkv(dir, QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('-')) + ".mkv");
             ASSERT_FALSE(file.isEmpty());
             dialogs.Messages.clear();
+            dialogs.RowShownWithBox.clear();
+            dialogs.RowShown = [&w] { return runRowShown(w); };
             TGatedTools gated;
             ASSERT_TRUE(gated.Installed());
             SetMTXPath(gated.Folder());
@@ -375,6 +385,27 @@ TEST(ToolRunWindow, EscapeStopsTheRunAndTheCloseAsks)
             runEditor().SaveTab(false);
             return turnUntil([&] { return gated.Started(QStringLiteral("mkvpropedit")); }) && turnUntil([&] { return runRowShown(w); });
         };
+
+        // Escape in the chapter's name field keeps its meaning there (back to the tree): the save
+        // goes on. Stop is always its button's.
+        ASSERT_TRUE(heldSave());
+        tab->Tree->setCurrentIndex(tab->Model->index(0, 0, tab->Model->index(0, 0)));
+        QLineEdit *name = runEditor().Fields()->Name;
+        ASSERT_TRUE(name && name->isEnabled());
+        name->setFocus();
+        ASSERT_TRUE(turnUntil([&] { return name->hasFocus(); }));
+        QTest::keyClick(name, Qt::Key_Escape);
+        ASSERT_EQ(ToolRuns().Runs().size(), 1);
+        EXPECT_FALSE(ToolRuns().Runs().first()->StopRequested());
+        EXPECT_FALSE(gated.IsOpen());
+        EXPECT_TRUE(tab->Tree->hasFocus());
+        auto *stop = w.findChild<QPushButton *>(QStringLiteral("ToolRunStop"));
+        ASSERT_NE(stop, nullptr);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitForToolRuns(30000));
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_TRUE(StatusText().startsWith(OwnText(QStringLiteral("Stopped: %1")).section(QLatin1Char('%'), 0, 0)))
+            << StatusText().toStdString();
 
         // Escape, as a user presses it in the tree.
         ASSERT_TRUE(heldSave());

@@ -21,6 +21,9 @@
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using testtimes::S;
@@ -29,9 +32,13 @@ struct ConverterDialogs : IDialogs
 {
     QStringList messages;
     int answer = mrOk;
+    // Runs while a question shows (another program acting meanwhile).
+    std::function<void()> whileAsked;
     int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &buttons) override
     {
         messages << message;
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         return answer == mrOk && !buttons.isEmpty() ? buttons.first().result : answer;
     }
 };
@@ -313,7 +320,17 @@ TEST_F(ConverterPageTest, SavingAnEmptyListDoesNothingAndAnExistingFileIsAskedFo
     EXPECT_TRUE(dialogs.messages.first().contains(target)) << dialogs.messages.first().toStdString();
     EXPECT_EQ(testsupport::readFile(target), QByteArray("keep me"));
     EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(target));
+    // Another program saves the file while the question shows: what it saved stays, as the
+    // question never saw it.
     dialogs.answer = mrOk; // the first button: overwrite
+    dialogs.whileAsked = [&target] {
+        testsupport::writeFile(target + QStringLiteral(".other"), "another program's");
+        QFile::remove(target);
+        QFile::rename(target + QStringLiteral(".other"), target);
+    };
+    page->Save();
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("another program's"));
+    EXPECT_NE(StatusText(), LangDialogText(7));
     page->Save();
     EXPECT_TRUE(testsupport::readFile(target).startsWith("CHAPTER01=00:00:00.000"));
     EXPECT_EQ(StatusText(), LangDialogText(7));

@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
+#include "common/HeldToolRun.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "mktools/MultiMkvJob.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/ToolRun.h"
 
 #include <QAbstractItemModelTester>
 #include <QBoxLayout>
@@ -33,6 +35,10 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
 
 
 namespace {
@@ -60,12 +66,26 @@ class MultiMkvDialogs : public IDialogs
 {
 public:
     QStringList Messages;
+    // Runs while a question shows (another program acting meanwhile).
+    std::function<void()> WhileAsked;
     int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
     {
         Messages << message;
+        if (WhileAsked)
+            std::exchange(WhileAsked, nullptr)();
         return mrOk;
     }
 };
+
+// Another program's save: its file written aside and renamed over the name.
+void SaveAsOtherProgram(const QString &file, const QByteArray &bytes)
+{
+    const QString aside = file + QStringLiteral(".other");
+    ASSERT_TRUE(testsupport::writeFile(aside, bytes));
+    ASSERT_TRUE(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData()) == 0);
+}
+
+
 
 class MultiMkvPageTest : public ::testing::Test
 {
@@ -111,6 +131,21 @@ protected:
         for (int r : rows)
             sel->select(page->PartsTree->model()->index(r, 0),
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Create mode on film anew, with an edition of each list of segment rows.
+    bool startCreate(const QString &film, const QList<QList<int>> &editions)
+    {
+        page->Reset();
+        page->PathEdit->setText(film);
+        page->SplitCheck->setChecked(false);
+        page->Start();
+        if (!page->Job())
+            return false;
+        for (const QList<int> &rows : editions) {
+            selectParts(rows);
+            page->AddEdition();
+        }
+        return page->Job()->EditionCount() == editions.size();
     }
     bool waitForWorker(int ms = 180000)
     {
@@ -213,6 +248,7 @@ TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
 
     dialogs.Messages.clear();
     page->CreateFiles();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_EQ(dialogs.Messages.value(0), LangDialogText(240)) << dialogs.Messages.join('|').toStdString();
     page->Reset();
     EXPECT_FALSE(page->Job());
@@ -415,4 +451,143 @@ TEST_F(MultiMkvPageTest, AStopPressWhoseClickComesAfterTheEndAsksForNoFolder)
     QTest::mouseClick(page->JoinButton, Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(mtx.calls("mkvmerge").size(), 1);
+}
+
+// Create and Undo run mkvpropedit as every tool of the window runs: off its thread, named by the
+// runner, with Stop; the page is locked meanwhile. They write only into the file the page read,
+// and the files beside it only as the question about them saw them; a stopped run leaves the file
+// as it was and says so on the status line, not in an error box.
+TEST_F(MultiMkvPageTest, CreateAndUndoRunThroughTheToolRunnerOverTheFileThePageRead)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_FAKETOOL();
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    const QString other = toolmedia::videoMkv();
+    if (segments.isEmpty() || other.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-create-run"));
+    const QString film = CopyInto(segments, dir, QStringLiteral("Film.mkv"));
+    const QString mtx = MTXFolder();
+    struct TRestorePath
+    {
+        QString Folder;
+        ~TRestorePath() { SetMTXPath(Folder); }
+    } restorePath{mtx};
+    auto startWithEditions = [&] { ASSERT_TRUE(startCreate(film, {{0, 1}, {2, 3}})); };
+    startWithEditions();
+    const QByteArray before = testsupport::readFile(film);
+    const QByteArray chaptersBefore = toolmedia::extracted(film, "chapters");
+
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
+    SetMTXPath(gated.Folder());
+
+    // Held at the gate: the window's runner has it, the page is locked, a second writer of the
+    // file is refused. Stop leaves the file as it was.
+    dialogs.Messages.clear();
+    page->CreateFiles();
+    ASSERT_TRUE(testsupport::turnUntil([&] { return gated.Started(QStringLiteral("mkvpropedit")); }));
+    EXPECT_FALSE(gated.OpenedByWatchman()) << "the page held the window until the tool ended";
+    EXPECT_TRUE(page->Writing());
+    EXPECT_EQ(ToolRuns().RunTexts(), QStringList{QStringLiteral("mkvpropedit: Film.mkv")});
+    EXPECT_FALSE(ToolRuns().Refusal({film}).isEmpty());
+    EXPECT_FALSE(page->CreateButton->isEnabled());
+    EXPECT_FALSE(page->UndoButton->isEnabled());
+    EXPECT_FALSE(page->ResetButton->isEnabled());
+    ToolRuns().StopAll();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_FALSE(page->Writing());
+    EXPECT_TRUE(page->CreateButton->isEnabled());
+    EXPECT_EQ(testsupport::readFile(film), before);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_TRUE(StatusText().startsWith(OwnText(QStringLiteral("Stopped: %1")).section(QLatin1Char('%'), 0, 0)))
+        << StatusText().toStdString();
+    gated.Open();
+
+    // tags.xml, asked about, is saved by another program while the question shows: that file
+    // stays, and the Matroska file is not touched.
+    const QString tags = dir + QStringLiteral("/tags.xml");
+    const QByteArray othersTags = "<?xml version=\"1.0\"?>\n<Tags/>\n<!-- another program's -->\n";
+    dialogs.Messages.clear();
+    dialogs.WhileAsked = [&] { SaveAsOtherProgram(tags, othersTags); };
+    page->CreateFiles();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_EQ(testsupport::readFile(tags), othersTags);
+    EXPECT_EQ(testsupport::readFile(film), before);
+    EXPECT_NE(dialogs.Messages.value(1), LangDialogText(240)) << dialogs.Messages.join('|').toStdString();
+
+    // Another program replaced the Matroska file after the page read it: Create leaves that
+    // file as it is and says so.
+    const QByteArray othersFilm = testsupport::readFile(other);
+    SaveAsOtherProgram(film, othersFilm);
+    dialogs.Messages.clear();
+    page->CreateFiles();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_EQ(testsupport::readFile(film), othersFilm);
+    const QString changed = OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written.")).arg(film);
+    EXPECT_TRUE(dialogs.Messages.join('|').contains(changed)) << dialogs.Messages.join('|').toStdString();
+    EXPECT_FALSE(dialogs.Messages.contains(LangDialogText(240)));
+
+    // The page's own file again, read anew: Create writes, Undo puts the first chapters back.
+    SaveAsOtherProgram(film, before);
+    startWithEditions();
+    dialogs.Messages.clear();
+    page->CreateFiles();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_EQ(dialogs.Messages.value(dialogs.Messages.size() - 1), LangDialogText(240)) << dialogs.Messages.join('|').toStdString();
+    EXPECT_NE(toolmedia::extracted(film, "chapters"), chaptersBefore);
+    dialogs.Messages.clear();
+    page->RestoreOriginalChapsTags(false);
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_EQ(dialogs.Messages.value(0), LangDialogText(241)) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(toolmedia::extracted(film, "chapters"), chaptersBefore);
+
+    // Undo without its backup says so.
+    startWithEditions();
+    ASSERT_TRUE(QFile::remove(page->Job()->ChaptersBackupFile()));
+    const QByteArray restored = testsupport::readFile(film);
+    dialogs.Messages.clear();
+    page->RestoreOriginalChapsTags(false);
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(page->Job()->ChaptersBackupFile())) << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(testsupport::readFile(film), restored);
+}
+
+// While another part of the window runs a tool on the file (an editor's save), the page's
+// Create, Undo and split are refused in words, before any question, and nothing is written.
+TEST_F(MultiMkvPageTest, AFileAnotherRunWorksOnIsRefusedToEveryWriteOfThePage)
+{
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    if (segments.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-refused"));
+    const QString film = CopyInto(segments, dir, QStringLiteral("Film.mkv"));
+    ASSERT_TRUE(startCreate(film, {{0, 1}}));
+    // Earlier files beside it: Create would ask about them.
+    ASSERT_TRUE(testsupport::writeFile(dir + QStringLiteral("/tags.xml"), QByteArray("<Tags/>")));
+    const QByteArray before = testsupport::readFile(film);
+
+    const struct {
+        const char *Name;
+        std::function<void()> Write;
+    } writes[] = {
+        {"create", [&] { page->CreateFiles(); }},
+        {"undo", [&] { page->RestoreOriginalChapsTags(false); }},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.Name);
+        THeldToolRun held(film);
+        ASSERT_NE(held.Run(), nullptr);
+        dialogs.Messages.clear();
+        SetStatusText(StatusColorIdle, QString());
+        w.Write();
+        EXPECT_FALSE(page->Writing());
+        EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+        EXPECT_EQ(StatusText(), ToolRuns().Refusal({film}));
+        EXPECT_EQ(ToolRuns().Runs().size(), 1);
+    }
+    EXPECT_EQ(testsupport::readFile(film), before);
 }
