@@ -11,7 +11,7 @@ import signal
 import sys
 
 import e2elib
-from settings_passwords_move import KEYS, SecretService, own_text
+from settings_passwords_move import KEYS, SecretService, own_text, require_secret_tools
 from settings_passwords_late import not_answered
 
 SKIP = 77
@@ -23,10 +23,7 @@ def bus_ended():
 
 
 def test(s):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "dbus-send"):
-        if shutil.which(tool) is None:
-            print(f"skipped: {tool} missing (tools/install-deps.sh test installs it)", file=sys.stderr)
-            sys.exit(SKIP)
+    require_secret_tools()
     service = SecretService(s)
     s.env["DBUS_SESSION_BUS_ADDRESS"] = service.address
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")

@@ -15,10 +15,7 @@ from propedit_full_disk import SKIP, fill, private_mounts
 
 
 def test(s):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "dbus-send"):
-        if not move.shutil.which(tool):
-            print(f"skipped: {tool} missing (tools/install-deps.sh test installs it)", file=sys.stderr)
-            sys.exit(SKIP)
+    move.require_secret_tools()
     service = move.SecretService(s)
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)

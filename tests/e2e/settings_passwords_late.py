@@ -17,7 +17,7 @@ import subprocess
 import sys
 
 import e2elib
-from settings_passwords_move import KEYS, SecretService, own_text, not_kept
+from settings_passwords_move import KEYS, SecretService, own_text, not_kept, require_secret_tools
 
 SKIP = 77
 
@@ -33,10 +33,7 @@ def stored_late(language="eng_def"):
 
 
 def test(s):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "dbus-send"):
-        if shutil.which(tool) is None:
-            print(f"skipped: {tool} missing (tools/install-deps.sh test installs it)", file=sys.stderr)
-            sys.exit(SKIP)
+    require_secret_tools()
     service = SecretService(s)
     keyring = next(p for p in s.procs if p.args and p.args[0] == "gnome-keyring-daemon")
     # The unlock prompt shows on the road's display.

@@ -45,6 +45,14 @@ def not_kept(refused, language="eng_def"):
     return own_text(english, language).replace("%1", "Server_Pass, User_Pass")
 
 
+def require_secret_tools():
+    """Skips the road (exit 77) where the tools of a secret service of its own are missing."""
+    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "dbus-send"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} missing (tools/install-deps.sh test installs it)", file=sys.stderr)
+            sys.exit(SKIP)
+
+
 class SecretService:
     """A session bus and gnome-keyring of the road's own, unlocked, without a display (a prompt
     to unlock a locked store cannot show: the store refuses)."""
@@ -156,10 +164,7 @@ DIFFER = own_text("The settings file holds %1 more than once with different valu
 
 
 def test(s):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "dbus-send"):
-        if shutil.which(tool) is None:
-            print(f"skipped: {tool} missing (tools/install-deps.sh test installs it)", file=sys.stderr)
-            sys.exit(SKIP)
+    require_secret_tools()
     service = SecretService(s)
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)
