@@ -18,6 +18,43 @@ QString QuotedValue(const QString &line, const QString &key)
     return close < open ? QString() : line.mid(open, close - open);
 }
 
+// The commands of the cue sheet format; other lines are no part of a cue sheet.
+bool IsCueCommand(QStringView word)
+{
+    static const char *const commands[] = {"REM",       "CATALOG", "CDTEXTFILE", "FILE",       "FLAGS", "INDEX", "ISRC",
+                                           "PERFORMER", "POSTGAP", "PREGAP",     "SONGWRITER", "TITLE", "TRACK"};
+    for (const char *command : commands)
+        if (word == QLatin1String(command))
+            return true;
+    return false;
+}
+
+// Every line that is not blank starts with a command of the format, and an INDEX line holds its
+// number and a time the reader takes (no sign): what would be passed over or lose an index point
+// without a word is refused with its line instead.
+void RefuseForeignLines(const QStringList &lines)
+{
+    LS_REGEX(indexLine, "^[ \\t]*INDEX [\\d]{2} [\\d]{2,18}:[0-5][\\d]:[0-7][\\d][ \\t]*$");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        qsizetype start = 0;
+        while (start < line.size() && (line.at(start) == QLatin1Char(' ') || line.at(start) == QLatin1Char('\t')))
+            ++start;
+        if (start == line.size())
+            continue;
+        qsizetype end = start;
+        while (end < line.size() && line.at(end) != QLatin1Char(' ') && line.at(end) != QLatin1Char('\t'))
+            ++end;
+        const QStringView word = QStringView(line).mid(start, end - start);
+        if (!IsCueCommand(word))
+            RefuseLine(int(i + 1), line, OwnText(QStringLiteral("no cue sheet command such as FILE, TRACK, INDEX or REM")));
+        if (word == QLatin1String("INDEX") && !indexLine.exec(line))
+            RefuseLine(int(i + 1), line,
+                       OwnText(QStringLiteral("an INDEX line is INDEX, its two-digit number and the time MM:SS:FF, never "
+                                              "below 0")));
+    }
+}
+
 struct TCueIndex {
     QString name;
     QString time;
@@ -30,6 +67,7 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
         const QStringList lines = SplitLines(list.Text);
+        RefuseForeignLines(lines);
         const QString performerKey = QStringLiteral("PERFORMER \"");
         const QString titleKey = QStringLiteral("TITLE \"");
         QString albumPerformer, albumTitle;

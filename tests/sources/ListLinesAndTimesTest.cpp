@@ -179,6 +179,8 @@ void ExpectRows(const QList<ListRow> &rows, const QString &folder)
     }
 }
 
+const QByteArray kCueHead = "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+
 } // namespace
 
 // A line in another form is named, not passed over; an impossible time is refused with its line
@@ -204,6 +206,19 @@ TEST(ListLines, EveryLineIsReadOrNamed)
         {"Celltimes as written", ".txt", "0\n1500\n", {"0|", "60000000000|"}, 25},
         {"CCE SP: a time with a point", ".txt", "%Frame Rate 25\n00:00:10:00\n00:00:20.00\n", {"Line 3"}, 25},
         {"MicroDVD: a line without its frame", ".ini", "[CHAPTERS]\n1=0 one\nfoo\n2=1500 two\n", {"Line 3"}, 25},
+        // Cue sheets: a line is one of the format's commands; an INDEX line gives its index point.
+        {"cue sheet: an unknown command", ".cue", kCueHead + "  TRACK 02 AUDIO\n    COMPOSER \"x\"\n    INDEX 01 00:01:00\n",
+         {"Line 5"}},
+        {"cue sheet: a line of no command", ".cue", kCueHead + "abc\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n", {"Line 4"}},
+        {"cue sheet: a minus before the index time", ".cue", kCueHead + "  TRACK 02 AUDIO\n    INDEX 01 -00:00:01\n", {"Line 5"}},
+        {"cue sheet: frame 80", ".cue", kCueHead + "  TRACK 02 AUDIO\n    INDEX 01 00:01:80\n", {"Line 5"}},
+        {"cue sheet behind a byte order mark", ".cue", "\xEF\xBB\xBFREM x\n" + kCueHead, {"0|", "0|INDEX 01"}},
+        {"cue sheet with the format's other commands", ".cue",
+         "REM GENRE Rock\nCATALOG 0123456789012\nCDTEXTFILE \"a.cdt\"\nPERFORMER \"Band\"\nTITLE \"Album\"\n"
+         "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    FLAGS DCP PRE\n    ISRC ABCDE1234567\n    TITLE \"One\"\n"
+         "    SONGWRITER \"Writer\"\n    PREGAP 00:02:00\n    INDEX 01 00:00:00\n    POSTGAP 00:01:00\n \t\n"
+         "  TRACK 02 AUDIO\n    REM a comment\n    TITLE \"Two\"\n    INDEX 00 00:58:00\n    INDEX 01 01:00:00\n",
+         {"0|One", "0|INDEX 01", "58000000000|Two", "58000000000|INDEX 00", "60000000000|INDEX 01"}},
     };
     ExpectRows(rows, QStringLiteral("list-lines"));
 }
