@@ -263,7 +263,10 @@ TEST_F(LinkingPeers, AStoppedHardLinkingNamesEachFileAsItIs)
         told << path;
         if (told.size() == 2)
             stopper = std::thread([&cancel, held = tools + "/held"] {
-                while (!QFile::exists(held))
+                // The held tool says it runs by its file; a run that never gets there fails the
+                // test by the linking's result instead of hanging it.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+                while (!QFile::exists(held) && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 cancel = true;
             });
