@@ -183,7 +183,8 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
         LS_REGEX(times, "\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)");
         TLineCounter lines(text);
         std::vector<int> read; // the rows read whole
-        qsizetype from = 0;
+        // The rows follow the column head: lines above it (empty ones too) are no marker's name.
+        qsizetype from = qMax(qsizetype(0), text.indexOf(PremiereHeader()));
         for (;;) {
             const qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
             if (lf < 0)

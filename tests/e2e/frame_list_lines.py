@@ -8,7 +8,8 @@ with a comment line among its rows loads whole beside them."""
 import os
 
 import e2elib
-from command_line_files import own_text, start_in
+from command_line_files import start_in
+from text_list_lines import refusals_said, whole_list_opens, write_lists
 
 REFUSED = {
     "premiere.csv": ("Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type\n"
@@ -23,39 +24,20 @@ EDIUS = ("# EDIUS Marker list\n# Format Version 3\n# Created Date : Mon Jan 01 1
          "# a note\n2,\"OFF\",\"00:01:00:00\", ,\"Zwei\"\n")
 
 
-def tree_names(s):
-    tree = next(iter(s.widgets(cls="TMatroskaTreeView")), None)
-    return [r["texts"][1] for r in (tree or {}).get("rows", [])]
-
-
 def lines_named(s, language):
     files = [os.path.join(s.files, name) for name in REFUSED] + [os.path.join(s.files, "edius.csv")]
     program = start_in(s, language, *files)
     s.wait(lambda: len(s.rows("LiV_Frames_Files")) == 4, f"the four frame lists waiting for their rate ({language})")
     s.screenshot(f"waiting-{language}")
     s.click(s.wait_widget("SpB_FrameFiles_XBar_All"))
-    s.wait_box_active("the box of the refused lists")
-    text = s.wait(lambda: (s.widget("qt_msgbox_label") or {}).get("text"), "the box's text")
-    s.screenshot(f"refused-{language}")
-    said = own_text("Line %1 of the chapter list could not be read (%2): \"%3\". The list is not loaded.", language)
-    for name, (_, number) in REFUSED.items():
-        head = said.split("%1", 1)[0] + str(number) + said.split("%1", 1)[1].split("%2", 1)[0]
-        assert f"{name}\n{head}" in text, (name, head, text)
+    text = refusals_said(s, REFUSED, language, separator="\n")
     assert "edius.csv" not in text, text
-    s.key("Return")
-    s.wait(lambda: not s.widgets(cls="QMessageBox"), "the box to close")
-    s.wait(lambda: tree_names(s)[-2:] == ["Eins", "Zwei"], f"the chapters of edius.csv ({language})")
-    s.screenshot(f"loaded-{language}")
-    s.close_window()
-    s.wait_exit(program)
+    whole_list_opens(s, program, ["Eins", "Zwei"], "edius.csv", language)
 
 
 def test(s):
-    for name, (text, _) in REFUSED.items():
-        with open(os.path.join(s.files, name), "w", encoding="utf-8") as f:
-            f.write(text)
-    with open(os.path.join(s.files, "edius.csv"), "w", encoding="utf-8") as f:
-        f.write(EDIUS)
+    write_lists(s, {name: text for name, (text, _) in REFUSED.items()})
+    write_lists(s, {"edius.csv": EDIUS})
     for language in ("eng", "ger"):
         lines_named(s, language)
 

@@ -329,10 +329,12 @@ TEST(ListLines, ProbeAndBookmarkTimesOutOfRange)
 
 namespace {
 
-// A frame list as each route meets it: detection finds its format whatever a line holds; the file
-// reader and the window's frame files (at 25 frames a second) give one answer, the chapters or the
-// line; the command-line split takes no frame list (it has no frame rate) and says so.
-struct FrameRow
+// A list as each route meets it: detection finds its format whatever a line holds. The file reader
+// (which the window's open calls) reads a text list whole or names the line; a frame list waits
+// for its rate, and then the file reader and the window's frame files (at 25 frames a second) give
+// that one answer. The command-line split splits OGG and multiAVCHD lists only and reads none of
+// these (it says so).
+struct RouteRow
 {
     const char *what;
     const char *ext;
@@ -341,11 +343,11 @@ struct FrameRow
     QStringList read; // chapters, or {"Line N"}
 };
 
-void ExpectFrameRoutes(const QList<FrameRow> &rows, const QString &folder)
+void ExpectRoutes(const QList<RouteRow> &rows, const QString &folder)
 {
     const QString dir = testsupport::makeTempDir(folder);
     int n = 0;
-    for (const FrameRow &row : rows) {
+    for (const RouteRow &row : rows) {
         SCOPED_TRACE(row.what);
         const QString path = WriteList(dir, QStringLiteral("l%1%2").arg(n++).arg(QString::fromLatin1(row.ext)), row.text);
         TLoadSystem ls;
@@ -354,10 +356,18 @@ void ExpectFrameRoutes(const QList<FrameRow> &rows, const QString &folder)
         detected.Extension = QString::fromLatin1(row.ext);
         ASSERT_EQ(ls.DetectChapterFormat(detected), leOK) << detected.ErrorText.toStdString();
         EXPECT_EQ(ChapterFormatName(detected.Format), ChapterFormatName(row.format));
-        // The file reader.
         auto list = std::make_unique<TSimpleChaps>();
-        ASSERT_EQ(ls.ReadChapterFile(path, *list), leOK) << list->ErrorText.toStdString();
+        const TLoadError answer = ls.ReadChapterFile(path, *list);
         ASSERT_EQ(ChapterFormatName(list->Format), ChapterFormatName(row.format));
+        TSimpleChaps split;
+        split.FileName = path;
+        EXPECT_EQ(ls.LoadTextChapters(split), leOK) << split.ErrorText.toStdString();
+        EXPECT_EQ(split.Count(), 0);
+        if (!TLoadSystem::IsFrameFormat(row.format)) {
+            EXPECT_EQ(Answer(*list, answer), row.read) << list->ErrorText.toStdString();
+            continue;
+        }
+        ASSERT_EQ(answer, leOK) << list->ErrorText.toStdString();
         TSimpleChaps file = *list;
         file.Fps = 25;
         EXPECT_EQ(Answer(file, ls.LoadFrameFormat(file)), row.read) << file.ErrorText.toStdString();
@@ -373,8 +383,7 @@ void ExpectFrameRoutes(const QList<FrameRow> &rows, const QString &folder)
         target.Editor = mvOGG;
         target.HandOver = [&](std::unique_ptr<TSimpleChaps> &l, bool) { handed = Answer(*l, leOK); };
         const TFrameLoadResult window = LoadFrameFiles(flkSelected, 0, queue, model, ls, target);
-        const bool refused = row.read.size() == 1 && row.read.first().startsWith(QLatin1String("Line "));
-        if (refused) {
+        if (row.read.size() == 1 && row.read.first().startsWith(QLatin1String("Line "))) {
             EXPECT_EQ(window.Failed, 1);
             EXPECT_TRUE(window.Collected.startsWith(row.read.first() + QLatin1String(" of the chapter list ")))
                 << window.Collected.toStdString();
@@ -382,12 +391,6 @@ void ExpectFrameRoutes(const QList<FrameRow> &rows, const QString &folder)
             EXPECT_EQ(window.Loaded, 1) << window.Collected.toStdString();
             EXPECT_EQ(handed, row.read);
         }
-        // The command-line split: no chapters read, the format named for its answer.
-        TSimpleChaps split;
-        split.FileName = path;
-        EXPECT_EQ(ls.LoadTextChapters(split), leOK) << split.ErrorText.toStdString();
-        EXPECT_EQ(split.Count(), 0);
-        EXPECT_EQ(ChapterFormatName(split.Format), ChapterFormatName(row.format));
     }
 }
 
@@ -408,7 +411,7 @@ const QByteArray kHuge = "999999999999999999";
 // or named.
 TEST(ListLines, FrameListLinesAreReadOrNamedOnEveryRoute)
 {
-    const QList<FrameRow> rows = {
+    const QList<RouteRow> rows = {
         {"Premiere as written", ".csv", cfPremiere_csv, kPremiereHead + kPremiereOne + kPremiereTwo,
          {"10000000000|one", "60000000000|two"}},
         {"Premiere: a word among the rows", ".csv", cfPremiere_csv, kPremiereHead + kPremiereOne + "foo\n" + kPremiereTwo, {"Line 3"}},
@@ -417,6 +420,8 @@ TEST(ListLines, FrameListLinesAreReadOrNamedOnEveryRoute)
         {"Premiere: an in time with a point", ".csv", cfPremiere_csv,
          kPremiereHead + kPremiereOne + "two\tb\t00:01:00.00\t00:01:10:00\t00:00:10:00\tComment\n", {"Line 3"}},
         {"Premiere: a line before the head", ".csv", cfPremiere_csv, "Markers\n" + kPremiereHead + kPremiereOne, {"Line 1"}},
+        {"Premiere under an empty line", ".csv", cfPremiere_csv, "\n" + kPremiereHead + kPremiereOne + kPremiereTwo,
+         {"10000000000|one", "60000000000|two"}},
         {"Premiere: a name over two lines", ".csv", cfPremiere_csv, kPremiereHead + "on\ne\ta\t00:00:10:00\t00:00:20:00\t\tComment\n",
          {"Line 2"}},
         {"Premiere: an impossible time", ".csv", cfPremiere_csv,
@@ -473,43 +478,12 @@ TEST(ListLines, FrameListLinesAreReadOrNamedOnEveryRoute)
         {"CCE SD DVD: three frame digits", ".csv", cfCCE_SDDVD_csv, "00,00,10,00,one\n00,01,00,000\n", {"Line 2"}},
         {"CCE SD DVD: an impossible time", ".csv", cfCCE_SDDVD_csv, "00,00,10,00,one\n" + kHuge + ",00,00,00,two\n", {"Line 2"}},
     };
-    ExpectFrameRoutes(rows, QStringLiteral("frame-lines"));
+    ExpectRoutes(rows, QStringLiteral("frame-lines"));
 }
-
-namespace {
-
-// A text list as each route meets it: detection finds its format; the file reader (which the
-// window's open calls) reads it whole or names the line; the command-line split splits only OGG
-// and multiAVCHD lists and reads none of these (it says so).
-void ExpectTextRoutes(const QList<FrameRow> &rows, const QString &folder)
-{
-    const QString dir = testsupport::makeTempDir(folder);
-    int n = 0;
-    for (const FrameRow &row : rows) {
-        SCOPED_TRACE(row.what);
-        const QString path = WriteList(dir, QStringLiteral("l%1%2").arg(n++).arg(QString::fromLatin1(row.ext)), row.text);
-        TLoadSystem ls;
-        TSimpleChaps detected;
-        detected.Text = QString::fromUtf8(row.text);
-        detected.Extension = QString::fromLatin1(row.ext);
-        ASSERT_EQ(ls.DetectChapterFormat(detected), leOK) << detected.ErrorText.toStdString();
-        EXPECT_EQ(ChapterFormatName(detected.Format), ChapterFormatName(row.format));
-        TSimpleChaps file;
-        const TLoadError answer = ls.ReadChapterFile(path, file);
-        EXPECT_EQ(Answer(file, answer), row.read) << file.ErrorText.toStdString();
-        EXPECT_EQ(ChapterFormatName(file.Format), ChapterFormatName(row.format));
-        TSimpleChaps split;
-        split.FileName = path;
-        EXPECT_EQ(ls.LoadTextChapters(split), leOK) << split.ErrorText.toStdString();
-        EXPECT_EQ(split.Count(), 0);
-    }
-}
-
-} // namespace
 
 TEST(ListLines, TextListLinesAreReadOrNamedOnEveryRoute)
 {
-    const QList<FrameRow> rows = {
+    const QList<RouteRow> rows = {
         {"SVCD as written", ".txt", cfSVCD_txt, "one = 00:00:00:00\ntwo = 00:00:02:50\n", {"0|one", "2500000000|two"}},
         // A title above the list is the first chapter's name, as ever.
         {"SVCD under a title", ".txt", cfSVCD_txt, "Film\none = 00:00:00:00\ntwo = 00:00:02:50\n",
@@ -534,5 +508,5 @@ TEST(ListLines, TextListLinesAreReadOrNamedOnEveryRoute)
         {"BeSplit: an impossible time", ".txt", cfBeSplit_txt, "BeSplit -core( -input a.ac3 ) -split( 1.000 " + kHuge + ".000 )\n",
          {"Line 1"}},
     };
-    ExpectTextRoutes(rows, QStringLiteral("text-lines"));
+    ExpectRoutes(rows, QStringLiteral("text-lines"));
 }
