@@ -213,7 +213,7 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
             RefuseUnreadLines(text, read,
                               OwnText(QStringLiteral("a marker row is its name, description, in and out time, separated "
                                                      "by tabs, on one line")),
-                          1, [](QStringView line) { return line == PremiereHeader(); });
+                              1, [](QStringView line) { return line == PremiereHeader(); });
         return ListAnswer(list);
     });
 }

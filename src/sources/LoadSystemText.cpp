@@ -244,7 +244,7 @@ TLoadError TLoadSystem::ReadSvcd(TSimpleChaps &list)
                                              .toStdString());
         qsizetype from = 0;
         TLineCounter counter(text);
-        std::vector<int> read; // the chapter lines read whole
+        std::vector<int> read; // the chapter lines
         while (FindFrom(tail, text, from) >= 0) {
             const qsizetype at = tail.groupPos(0);
             AddTimed(list, tail.group(1), ListTimeNs(tail.group(1), text, tail.groupPos(1)))->Name1 = text.mid(from, at - from);
@@ -322,7 +322,7 @@ TLoadError TLoadSystem::ReadTimeList(const QString &expression, TSimpleChaps &li
             }
         }
         // The command line gives the times: a line without one (a time in another form) is named.
-        if (byLine)
+        if (byLine && list.Count() > 0)
             RefuseUnreadLines(list.Text, read,
                               OwnText(QStringLiteral("no time of the form seconds.nnn, as after -split(")));
         return ListAnswer(list);
