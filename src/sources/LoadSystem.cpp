@@ -119,7 +119,7 @@ qint64 loadsystem_detail::ListFrameTimeNs(const QString &time, double fps, int l
 }
 
 void loadsystem_detail::RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why,
-                                          int fromLine)
+                                          int fromLine, const std::function<bool(QStringView line)> &ownLine)
 {
     size_t next = 0;
     const QStringList lines = SplitLines(text);
@@ -130,9 +130,47 @@ void loadsystem_detail::RefuseUnreadLines(const QString &text, const std::vector
         if (next < readLines.size() && readLines[next] == number)
             continue;
         const QString &line = lines.at(i);
-        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); }))
+        qsizetype end = line.size();
+        while (end > 0 && (line.at(end - 1) == QLatin1Char(' ') || line.at(end - 1) == QLatin1Char('\t')))
+            --end;
+        if (end > 0 && !(ownLine && ownLine(QStringView(line).left(end))))
             RefuseLine(number, line, why);
     }
+}
+
+namespace {
+
+bool Blank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool LineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+} // namespace
+
+bool loadsystem_detail::OnOneLine(const QString &text, qsizetype from, qsizetype to)
+{
+    qsizetype last = -1;
+    for (qsizetype i = from; i < to; ++i)
+        if (LineBreak(text.at(i)))
+            last = i;
+    for (qsizetype i = from; i < last; ++i)
+        if (!Blank(text.at(i)) && !LineBreak(text.at(i)))
+            return false;
+    return true;
+}
+
+bool loadsystem_detail::OnlyBlanksBefore(const QString &text, qsizetype pos)
+{
+    for (qsizetype i = pos - 1; i >= 0 && !LineBreak(text.at(i)); --i)
+        if (!Blank(text.at(i)))
+            return false;
+    return true;
+}
+
+bool loadsystem_detail::OnlyBlanksAfter(const QString &text, qsizetype pos)
+{
+    for (qsizetype i = pos; i < text.size() && !LineBreak(text.at(i)); ++i)
+        if (!Blank(text.at(i)))
+            return false;
+    return true;
 }
 
 QString loadsystem_detail::OggLines(const QString &text)
@@ -555,7 +593,7 @@ bool CheckCueSheet(const QString &text)
 
 bool CheckPremiere(const QString &text)
 {
-    static const QString header = QStringLiteral("Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type");
+    static const QString header = PremiereHeader();
     LS_REGEX(tail, "\\s([\\d]{2}:?)+\\s");
     for (qsizetype at = text.indexOf(header); at >= 0; at = text.indexOf(header, at + 1)) {
         const qsizetype end = at + header.size();

@@ -153,10 +153,21 @@ TLoadError TLoadSystem::ReadCceSdDvd(TSimpleChaps &list)
         const double fps = list.Fps;
         LS_REGEX(re, "(\\d{2,18},[0-5]\\d,[0-5]\\d,\\d{2}),?(.*)?");
         const QStringList lines = SplitLines(list.Text);
+        std::vector<int> read; // the lines read whole
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (re.exec(lines.at(i)))
-                AddFrameTimed(list, re.group(1), fps, int(i + 1))->Name1 = re.group(2);
+            const QString &line = lines.at(i);
+            if (!re.exec(line))
+                continue;
+            AddFrameTimed(list, re.group(1), fps, int(i + 1))->Name1 = re.group(2);
+            // The time begins the line and a comma or the line's end follows it.
+            const qsizetype timeEnd = re.groupPos(1) + re.groupLen(1);
+            if (OnlyBlanksBefore(line, re.groupPos(1)) && (timeEnd == line.size() || line.at(timeEnd) == QLatin1Char(',')))
+                read.push_back(int(i + 1));
         }
+        // A list that gives chapters gives them from every line: one that is not read is named.
+        if (list.Count() > 0)
+            RefuseUnreadLines(list.Text, read,
+                              OwnText(QStringLiteral("a chapter line is the time HH,MM,SS,FF and, after a comma, the name")));
         return ListAnswer(list);
     });
 }
@@ -171,7 +182,9 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
         const QString text = WithCrLf(list.Text);
         LS_REGEX(times, "\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)");
         TLineCounter lines(text);
-        qsizetype from = 0;
+        std::vector<int> read; // the rows read whole
+        // The rows follow the column head: lines above it (empty ones too) are no marker's name.
+        qsizetype from = qMax(qsizetype(0), text.indexOf(PremiereHeader()));
         for (;;) {
             const qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
             if (lf < 0)
@@ -180,14 +193,27 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
             if (tab < 0 || FindFrom(times, text, tab + 1) < 0)
                 break;
             const qsizetype pair = times.groupPos(0);
+            const qsizetype end = pair + times.groupLen(0);
             const int line = lines.At(pair);
             TChapterData *c = AddFrameTimed(list, times.group(1), fps, line);
             c->Name1 = text.mid(lf + 1, tab - lf - 1);
             c->Name2 = text.mid(tab + 1, pair - tab - 1);
             c->OutTimeText = times.group(2);
             c->EndNs = ListFrameTimeNs(c->OutTimeText, fps, line);
-            from = pair + times.groupLen(0);
+            // A row is one line; after its out time come the duration and the marker type, each
+            // after a tab. A name or description that runs into the next line takes that line in;
+            // a tab in the description is a column more, whose times would be read as in and out.
+            const qsizetype rowStart = qMax(text.lastIndexOf(QLatin1Char('\n'), pair - 1), lf) + 1;
+            if (OnOneLine(text, lf + 1, pair) && QStringView(text).mid(rowStart, pair - rowStart).count(QLatin1Char('\t')) == 1
+                && (OnlyBlanksAfter(text, end) || text.at(end) == QLatin1Char('\t')))
+                read.push_back(line);
+            from = end;
         }
+        if (list.Count() > 0)
+            RefuseUnreadLines(text, read,
+                              OwnText(QStringLiteral("a marker row is its name, description, in and out time, separated "
+                                                     "by tabs, on one line")),
+                              1, [](QStringView line) { return line == PremiereHeader(); });
         return ListAnswer(list);
     });
 }
@@ -197,9 +223,26 @@ TLoadError TLoadSystem::ReadScenaristBD(TSimpleChaps &list)
     return Guarded(list, [&] {
         const double fps = list.Fps;
         LS_REGEX(re, "(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(.*?)\\t");
-        TLineCounter lines(list.Text);
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
-            AddFrameTimed(list, re.group(1), fps, lines.At(re.groupPos(1)))->Name1 = re.group(2);
+        const QString &text = list.Text;
+        const QString why = OwnText(QStringLiteral("a chapter row is its number, time code HH:MM:SS:FF, label and mark "
+                                                   "type, separated by tabs, on one line"));
+        TLineCounter lines(text);
+        std::vector<int> read; // the rows read whole
+        for (bool ok = re.exec(text); ok; ok = re.execNext()) {
+            const int line = lines.At(re.groupPos(1));
+            AddFrameTimed(list, re.group(1), fps, line)->Name1 = re.group(2);
+            // A label without the tab after it takes the next line in; a second time code in a
+            // row is no chapter of its own.
+            if (!read.empty() && read.back() == line)
+                RefuseLine(line, SplitLines(text).value(line - 1), why);
+            if (OnOneLine(text, re.groupPos(1), re.groupPos(0) + re.groupLen(0)))
+                read.push_back(line);
+        }
+        if (list.Count() > 0)
+            RefuseUnreadLines(text, read, why, 1, [](QStringView line) {
+                return line.startsWith(QLatin1String("Timecode Format\t"))
+                       || line == QLatin1String("Chapter Number\tTimecode\tChapter Label\tMark Type");
+            });
         return ListAnswer(list);
     });
 }
@@ -214,9 +257,20 @@ TLoadError TLoadSystem::ReadScenaristSD(TSimpleChaps &list)
         LS_REGEX(head, "\\d{2,18},");
         LS_REGEX(tail, ",(\\d{2,18}:[0-5]\\d:[0-5]\\d;[0-5]\\d)");
         TLineCounter lines(text);
+        std::vector<int> read; // the rows read whole
         ForEachHeadTail(head, tail, text, [&](qsizetype nameStart, qsizetype at) {
-            AddFrameTimed(list, tail.group(1), fps, lines.At(at))->Name1 = text.mid(nameStart, at - nameStart);
+            const int line = lines.At(at);
+            AddFrameTimed(list, tail.group(1), fps, line)->Name1 = text.mid(nameStart, at - nameStart);
+            // A row begins its line and ends with its time code: a name that runs over lines takes
+            // them in, and more after the time code is another row's start.
+            const qsizetype start = head.groupPos(0);
+            if (OnlyBlanksBefore(text, start) && OnOneLine(text, start, at) && OnlyBlanksAfter(text, at + tail.groupLen(0)))
+                read.push_back(line);
         });
+        if (list.Count() > 0)
+            RefuseUnreadLines(text, read,
+                              OwnText(QStringLiteral("a chapter row is its number, name and time code HH:MM:SS;FF, "
+                                                     "separated by commas, on one line")));
         return ListAnswer(list);
     });
 }
@@ -230,9 +284,17 @@ TLoadError TLoadSystem::ReadEdius(TSimpleChaps &list)
         LS_REGEX(re2, "(\\d+),\"(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\",( |\"?(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\"?),\"(.*?)\"");
         TRegEx &re = v2 ? re2 : re3;
         const int pos = v2 ? 2 : 3;
-        TLineCounter lines(list.Text);
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
+        const QString &text = list.Text;
+        TLineCounter lines(text);
+        std::vector<int> read; // the rows read whole
+        for (bool ok = re.exec(text); ok; ok = re.execNext()) {
             const int line = lines.At(re.groupPos(pos));
+            // A row begins its line and ends with its quoted comment: a comment without its closing
+            // quote takes the next lines in.
+            const qsizetype start = re.groupPos(0);
+            const qsizetype end = start + re.groupLen(0);
+            if (OnlyBlanksBefore(text, start) && OnOneLine(text, start, end) && OnlyBlanksAfter(text, end))
+                read.push_back(line);
             TChapterData *c = AddFrameTimed(list, re.group(pos), fps, line);
             c->Name1 = re.group(pos + 3);
             if (!v2)
@@ -242,6 +304,14 @@ TLoadError TLoadSystem::ReadEdius(TSimpleChaps &list)
                 c->EndNs = c->StartNs + c->DurationNs;
             }
         }
+        // Lines that begin with "#" are the list's head and comments.
+        if (list.Count() > 0)
+            RefuseUnreadLines(text, read,
+                              v2 ? OwnText(QStringLiteral("a marker row is its number, position, duration and comment, "
+                                                          "separated by commas, on one line"))
+                                 : OwnText(QStringLiteral("a marker row is its number, anchor, position, duration and "
+                                                          "comment, separated by commas, on one line")),
+                              1, [](QStringView line) { return line.startsWith(QLatin1Char('#')); });
         return ListAnswer(list);
     });
 }

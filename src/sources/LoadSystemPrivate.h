@@ -8,6 +8,7 @@
 #include "sources/LoadSystem.h"
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -151,8 +152,24 @@ private:
 };
 
 // Every line of text from fromLine on that holds more than blanks and tabs must be among the lines
-// that gave a chapter (in increasing order); the first other one is refused with why.
-void RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why, int fromLine = 1);
+// that gave a chapter (in increasing order) or, where ownLine is given, one of the list's own lines
+// that give none (a head, a comment; seen without the blanks and tabs at its end); the first other
+// one is refused with why.
+void RefuseUnreadLines(const QString &text, const std::vector<int> &readLines, const QString &why, int fromLine = 1,
+                       const std::function<bool(QStringView line)> &ownLine = {});
+
+// The column head of a Premiere marker list.
+inline QLatin1String PremiereHeader() { return QLatin1String("Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type"); }
+
+// True when a match from from to to stays on one line: a line break inside it only ends blank lines
+// before that line (those the reading without empty lines compares).
+bool OnOneLine(const QString &text, qsizetype from, qsizetype to);
+
+// True when only blanks and tabs stand between the start of pos's line and pos.
+bool OnlyBlanksBefore(const QString &text, qsizetype pos);
+
+// True when only blanks and tabs stand between pos and the end of its line.
+bool OnlyBlanksAfter(const QString &text, qsizetype pos);
 
 // An OGG chapter list the way mkvmerge reads one: every line without the blanks and tabs around
 // it, empty lines left out, each line ended by CR LF.

@@ -157,7 +157,15 @@ TLoadError TLoadSystem::ReadHybridChapterQueue(TSimpleChaps &list)
                 headAt = found < 0 ? -2 : found;
             }
             const bool chapterLine = headAt >= at && headAt < end;
-            if ((chapterLine || (next < read.size() && read[next].first < end)) && !whole) {
+            const bool matched = next < read.size() && read[next].first < end;
+            // A line that holds no chapter is named, not passed over.
+            if (!chapterLine && !matched && !OnlyBlanksAfter(text, at)) {
+                list.Clear();
+                RefuseLine(number, text.mid(at, end - at),
+                           OwnText(QStringLiteral("a chapter line is its number, the time, the name and \" :*: \" "
+                                                  "after each")));
+            }
+            if ((chapterLine || matched) && !whole) {
                 list.Clear();
                 throw std::runtime_error(OwnText(QStringLiteral("Line %1 of the chapter queue does not end in \" :*: \" "
                                                                 "(a blank after the last \":*:\"): \"%2\". The list is "
@@ -235,13 +243,23 @@ TLoadError TLoadSystem::ReadSvcd(TSimpleChaps &list)
                                              .arg(lines.at(i).left(200))
                                              .toStdString());
         qsizetype from = 0;
+        TLineCounter counter(text);
+        std::vector<int> read; // the chapter lines
         while (FindFrom(tail, text, from) >= 0) {
             const qsizetype at = tail.groupPos(0);
             AddTimed(list, tail.group(1), ListTimeNs(tail.group(1), text, tail.groupPos(1)))->Name1 = text.mid(from, at - from);
+            read.push_back(counter.At(at));
             from = at + tail.groupLen(0);
             if (tail.groupLen(0) == 0)
                 ++from;
         }
+        // Lines before the first chapter line are its name (a title above the list); after it a
+        // line of another form would be glued into the next name: it is named instead.
+        if (!read.empty())
+            RefuseUnreadLines(text, read,
+                              OwnText(QStringLiteral("a chapter line is the name, \" = \" and a time such as 00:01:30:50, "
+                                                     "hundredths after the last colon")),
+                              read.front());
         return ListAnswer(list);
     });
 }
@@ -291,6 +309,7 @@ TLoadError TLoadSystem::ReadTimeList(const QString &expression, TSimpleChaps &li
         const bool seconds = list.Format == cfBeSplit_txt;
         const bool byLine = IsLineLocal(expression);
         const QStringList parts = byLine ? SplitLines(list.Text) : QStringList{list.Text};
+        std::vector<int> read; // the lines that gave a time
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const QString &part = parts.at(i);
             for (bool ok = re.exec(part); ok; ok = re.execNext()) {
@@ -298,8 +317,14 @@ TLoadError TLoadSystem::ReadTimeList(const QString &expression, TSimpleChaps &li
                 if (re.groupPos(1) > 0 && part.at(re.groupPos(1) - 1) == QLatin1Char('-'))
                     RefuseTime(line, QLatin1Char('-') + re.group(1));
                 AddTimed(list, re.group(1), seconds ? ListSecondsNs(re.group(1), line) : ListTimeNs(re.group(1), line));
+                if (read.empty() || read.back() != line)
+                    read.push_back(line);
             }
         }
+        // The command line gives the times: a line without one (a time in another form) is named.
+        if (byLine && list.Count() > 0)
+            RefuseUnreadLines(list.Text, read,
+                              OwnText(QStringLiteral("no time of the form seconds.nnn, as after -split(")));
         return ListAnswer(list);
     });
 }

@@ -27,36 +27,53 @@ def tree_names(s):
     return [r["texts"][1] for r in (tree or {}).get("rows", [])]
 
 
-def lines_named(s, language):
-    files = [os.path.join(s.files, name) for name in REFUSED] + [os.path.join(s.files, "forms.txt")]
-    program = start_in(s, language, *files)
+def write_lists(s, lists):
+    """Writes each list (name: text) into the road's folder."""
+    for name, text in lists.items():
+        with open(os.path.join(s.files, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def refusals_said(s, refused, language, timed=(), separator=":\n- "):
+    """The text of the box that shows: it names each refused file (name: (text, line)) with the head of
+    its refusal and that line; those in timed with the time refusal's."""
     s.wait_box_active("the box of the refused lists")
     text = s.wait(lambda: (s.widget("qt_msgbox_label") or {}).get("text"), "the box's text")
     s.screenshot(f"refused-{language}")
     line = own_text("Line %1 of the chapter list could not be read (%2): \"%3\". The list is not loaded.", language)
-    timed = own_text("Line %1 of the chapter list holds the time \"%2\", which is out of range or no time: minutes and "
-                     "seconds up to 59, from 0 to 2562047:47:16.854775807, as in a chapters XML. The list is not "
-                     "loaded.", language)
-    for name, (_, number) in REFUSED.items():
-        said = timed if name == "player.ini" else line
+    time = own_text("Line %1 of the chapter list holds the time \"%2\", which is out of range or no time: minutes and "
+                    "seconds up to 59, from 0 to 2562047:47:16.854775807, as in a chapters XML. The list is not "
+                    "loaded.", language)
+    for name, (_, number) in refused.items():
+        said = time if name in timed else line
         head = said.split("%1", 1)[0] + str(number) + said.split("%1", 1)[1].split("%2", 1)[0]
-        assert f"{name}:\n- {head}" in text, (name, head, text)
-    assert "forms.txt" not in text, text
+        assert f"{name}{separator}{head}" in text, (name, head, text)
+    return text
+
+
+def whole_list_opens(s, program, names, what, language):
+    """The box answered, the list that is read whole shows its chapters last in the tree; then the
+    program ends."""
     s.key("Return")
     s.wait(lambda: not s.widgets(cls="QMessageBox"), "the box to close")
-    # The list mkvmerge reads opened whole, its empty name as mkvmerge writes it.
-    s.wait(lambda: tree_names(s)[-3:] == ["One", "Two", "Chapter 03"], f"the chapters of forms.txt ({language})")
-    s.screenshot(f"forms-{language}")
+    s.wait(lambda: tree_names(s)[-len(names):] == names, f"the chapters of {what} ({language})")
+    s.screenshot(f"{what.split('.')[0]}-{language}")
     s.close_window()
     s.wait_exit(program)
 
 
+def lines_named(s, language):
+    files = [os.path.join(s.files, name) for name in REFUSED] + [os.path.join(s.files, "forms.txt")]
+    program = start_in(s, language, *files)
+    text = refusals_said(s, REFUSED, language, timed=("player.ini",))
+    assert "forms.txt" not in text, text
+    # The list mkvmerge reads opened whole, its empty name as mkvmerge writes it.
+    whole_list_opens(s, program, ["One", "Two", "Chapter 03"], "forms.txt", language)
+
+
 def test(s):
-    for name, (text, _) in REFUSED.items():
-        with open(os.path.join(s.files, name), "w", encoding="utf-8") as f:
-            f.write(text)
-    with open(os.path.join(s.files, "forms.txt"), "w", encoding="utf-8") as f:
-        f.write(FORMS)
+    write_lists(s, {name: text for name, (text, _) in REFUSED.items()})
+    write_lists(s, {"forms.txt": FORMS})
     for language in ("eng", "ger"):
         lines_named(s, language)
 

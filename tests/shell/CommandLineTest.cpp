@@ -219,6 +219,35 @@ TEST(CommandLineTest, SplitSaysTheTrueReason)
     }
 }
 
+// Lists of the other kinds, whole or with a line in another form, are no list the split takes (a
+// frame list has no frame rate here): each is refused as such, no part written, whatever its lines.
+TEST(CommandLineTest, SplitRefusesTheListsItDoesNotTake)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"premiere.csv", "Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type\n"
+                         "one\ta\t00:00:10:00\t00:00:20:00\t\tComment\nfoo\ntwo\tb\t00:01:00:00\t00:01:10:00\t\tComment\n"},
+        {"edius.csv", "# EDIUS Marker list\n# Format Version 2\n# Created Date : x\n#\n# No, Position, Duration, Comment\n"
+                      "1,\"00:00:10:00\", ,\"one\"\n2,\"00:01:00:00\", ,\"two\"\n3,\"00:02:00:00\", ,\"three\"\n"},
+        {"svcd.txt", "one = 00:00:00:00\nfoo\ntwo = 00:00:02:50\nthree = 00:00:04:00\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("cli-kinds"));
+        const QString file = dir + "/" + c.name;
+        ASSERT_TRUE(testsupport::writeFile(file, c.text));
+        TGUIcli cl({"morvane", "-S", "x-chapters", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), 1);
+        EXPECT_EQ(errors, file + ": not split: no OGG or multiAVCHD chapter text\n");
+        EXPECT_EQ(filesIn(dir), QStringList{QString::fromLatin1(c.name)});
+    }
+}
+
 // A value mkvmerge refuses in a part is never written: the split names it with its place, as the
 // window's save does, writes no part and exits with 1. What mkvmerge takes is read as it reads
 // it, and every part written is one mkvmerge takes.

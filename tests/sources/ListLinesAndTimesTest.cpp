@@ -5,7 +5,9 @@
 // itself checks the table where it is installed.
 #include "common/TestSupport.h"
 #include "model/TimesEx.h"
+#include "sources/FrameFiles.h"
 #include "sources/LoadSystem.h"
+#include "sources/SourceFps.h"
 
 #include <gtest/gtest.h>
 
@@ -323,4 +325,188 @@ TEST(ListLines, ProbeAndBookmarkTimesOutOfRange)
         EXPECT_EQ(answer, leLoading);
         EXPECT_TRUE(list.ErrorText.contains(QString::fromUtf8(c.says))) << list.ErrorText.toStdString();
     }
+}
+
+namespace {
+
+// A list as each route meets it: detection finds its format whatever a line holds. The file reader
+// (which the window's open calls) reads a text list whole or names the line; a frame list waits
+// for its rate, and then the file reader and the window's frame files (at 25 frames a second) give
+// that one answer. The command-line split splits OGG and multiAVCHD lists only and reads none of
+// these (it says so).
+struct RouteRow
+{
+    const char *what;
+    const char *ext;
+    TChapterFormat format;
+    QByteArray text;
+    QStringList read; // chapters, or {"Line N"}
+};
+
+void ExpectRoutes(const QList<RouteRow> &rows, const QString &folder)
+{
+    const QString dir = testsupport::makeTempDir(folder);
+    int n = 0;
+    for (const RouteRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = WriteList(dir, QStringLiteral("l%1%2").arg(n++).arg(QString::fromLatin1(row.ext)), row.text);
+        TLoadSystem ls;
+        TSimpleChaps detected;
+        detected.Text = QString::fromUtf8(row.text);
+        detected.Extension = QString::fromLatin1(row.ext);
+        ASSERT_EQ(ls.DetectChapterFormat(detected), leOK) << detected.ErrorText.toStdString();
+        EXPECT_EQ(ChapterFormatName(detected.Format), ChapterFormatName(row.format));
+        auto list = std::make_unique<TSimpleChaps>();
+        const TLoadError answer = ls.ReadChapterFile(path, *list);
+        ASSERT_EQ(ChapterFormatName(list->Format), ChapterFormatName(row.format));
+        TSimpleChaps split;
+        split.FileName = path;
+        EXPECT_EQ(ls.LoadTextChapters(split), leOK) << split.ErrorText.toStdString();
+        EXPECT_EQ(split.Count(), 0);
+        if (!TLoadSystem::IsFrameFormat(row.format)) {
+            EXPECT_EQ(Answer(*list, answer), row.read) << list->ErrorText.toStdString();
+            continue;
+        }
+        ASSERT_EQ(answer, leOK) << list->ErrorText.toStdString();
+        TSimpleChaps file = *list;
+        file.Fps = 25;
+        EXPECT_EQ(Answer(file, ls.LoadFrameFormat(file)), row.read) << file.ErrorText.toStdString();
+        // The window: queued for its frame rate, then loaded from the frame files panel.
+        TSourceFPS queue;
+        queue.Add(std::move(list));
+        queue.FPSValue = 25;
+        queue.FPSText = QStringLiteral("25");
+        TFrameFilesModel model(&queue);
+        model.Rebuild();
+        QStringList handed;
+        TFrameLoadTarget target;
+        target.Editor = mvOGG;
+        target.HandOver = [&](std::unique_ptr<TSimpleChaps> &l, bool) { handed = Answer(*l, leOK); };
+        const TFrameLoadResult window = LoadFrameFiles(flkSelected, 0, queue, model, ls, target);
+        if (row.read.size() == 1 && row.read.first().startsWith(QLatin1String("Line "))) {
+            EXPECT_EQ(window.Failed, 1);
+            EXPECT_TRUE(window.Collected.startsWith(row.read.first() + QLatin1String(" of the chapter list ")))
+                << window.Collected.toStdString();
+        } else {
+            EXPECT_EQ(window.Loaded, 1) << window.Collected.toStdString();
+            EXPECT_EQ(handed, row.read);
+        }
+    }
+}
+
+const QByteArray kPremiereHead = "Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type\n";
+const QByteArray kPremiereOne = "one\ta\t00:00:10:00\t00:00:20:00\t00:00:10:00\tComment\n";
+const QByteArray kPremiereTwo = "two\tb\t00:01:00:00\t00:01:10:00\t00:00:10:00\tChapter\n";
+const QByteArray kBdHead = "Timecode Format\t25\tNonDrop\t\nChapter Number\tTimecode\tChapter Label\tMark Type\n";
+const QByteArray kEdius3Head = "# EDIUS Marker list\n# Format Version 3\n# Created Date : Mon Jan 01 10:00:00 2024\n#\n"
+                               "# No, Anchor, Position, Duration, Comment\n";
+const QByteArray kEdius2Head = "# EDIUS Marker list\n# Format Version 2\n# Created Date : Mon Jan 01 10:00:00 2024\n#\n"
+                               "# No, Position, Duration, Comment\n";
+const QByteArray kHuge = "999999999999999999";
+
+} // namespace
+
+// Lists whose chapters an expression finds across lines: a line in another form was glued into a
+// name or passed over. Each line is now a row of the list, one of its own head or comment lines,
+// or named.
+TEST(ListLines, FrameListLinesAreReadOrNamedOnEveryRoute)
+{
+    const QList<RouteRow> rows = {
+        {"Premiere as written", ".csv", cfPremiere_csv, kPremiereHead + kPremiereOne + kPremiereTwo,
+         {"10000000000|one", "60000000000|two"}},
+        {"Premiere: a word among the rows", ".csv", cfPremiere_csv, kPremiereHead + kPremiereOne + "foo\n" + kPremiereTwo, {"Line 3"}},
+        {"Premiere: a row without its out time at the end", ".csv", cfPremiere_csv,
+         kPremiereHead + kPremiereOne + kPremiereTwo + "three\tc\t00:02:00:00\n", {"Line 4"}},
+        {"Premiere: an in time with a point", ".csv", cfPremiere_csv,
+         kPremiereHead + kPremiereOne + "two\tb\t00:01:00.00\t00:01:10:00\t00:00:10:00\tComment\n", {"Line 3"}},
+        {"Premiere: a line before the head", ".csv", cfPremiere_csv, "Markers\n" + kPremiereHead + kPremiereOne, {"Line 1"}},
+        {"Premiere under an empty line", ".csv", cfPremiere_csv, "\n" + kPremiereHead + kPremiereOne + kPremiereTwo,
+         {"10000000000|one", "60000000000|two"}},
+        {"Premiere: a name over two lines", ".csv", cfPremiere_csv, kPremiereHead + "on\ne\ta\t00:00:10:00\t00:00:20:00\t\tComment\n",
+         {"Line 2"}},
+        {"Premiere: an impossible time", ".csv", cfPremiere_csv,
+         kPremiereHead + kPremiereOne + "two\tb\t" + kHuge + ":00:00:00\t00:01:10:00\t00:00:10:00\tComment\n", {"Line 3"}},
+
+        {"Scenarist BD as written", ".tsv", cfScenaristBD_tsv, kBdHead + "01\t00:00:10:00\tone\t1\n\n02\t00:01:00:00\ttwo\t1\n",
+         {"10000000000|one", "60000000000|two"}},
+        {"Scenarist BD: a word among the rows", ".tsv", cfScenaristBD_tsv,
+         kBdHead + "01\t00:00:10:00\tone\t1\nfoo\n02\t00:01:00:00\ttwo\t1\n", {"Line 4"}},
+        {"Scenarist BD: a time with a point at the end", ".tsv", cfScenaristBD_tsv,
+         kBdHead + "01\t00:00:10:00\tone\t1\n02\t00:01:00.00\ttwo\t1\n", {"Line 4"}},
+        {"Scenarist BD: a label without its mark type", ".tsv", cfScenaristBD_tsv,
+         kBdHead + "01\t00:00:10:00\tone\n02\t00:01:00:00\ttwo\t1\n", {"Line 3"}},
+        {"Scenarist BD: two time codes in a row", ".tsv", cfScenaristBD_tsv,
+         kBdHead + "01\t00:00:10:00\tone\t1\n02\t00:01:00:00\ttwo\t1\t00:02:00:00\tthree\t1\n", {"Line 4"}},
+        {"Scenarist BD: an impossible time", ".tsv", cfScenaristBD_tsv,
+         kBdHead + "01\t00:00:10:00\tone\t1\n02\t" + kHuge + ":00:00:00\ttwo\t1\n", {"Line 4"}},
+
+        {"Scenarist SD as written", ".csv", cfScenaristSD_csv, "01,one,00:00:10;00\n02,two, the end,00:01:00;15\n",
+         {"10000000000|one", "60600000000|two, the end"}},
+        {"Scenarist SD: a word among the rows", ".csv", cfScenaristSD_csv, "01,one,00:00:10;00\nfoo\n02,two,00:01:00;00\n",
+         {"Line 2"}},
+        {"Scenarist SD: a time with a colon at the end", ".csv", cfScenaristSD_csv, "01,one,00:00:10;00\n02,two,00:01:00:00\n",
+         {"Line 2"}},
+        {"Scenarist SD: two rows on one line", ".csv", cfScenaristSD_csv, "01,one,00:00:10;00,02,two,00:01:00;00\n", {"Line 1"}},
+        {"Scenarist SD: an impossible time", ".csv", cfScenaristSD_csv, "01,one,00:00:10;00\n02,two," + kHuge + ":00:00;00\n",
+         {"Line 2"}},
+
+        {"EDIUS 3 as written, a comment line among the rows", ".csv", cfGrassValleyEdiusV3,
+         kEdius3Head + "1,\"ON\",\"00:00:10:00\",\"00:00:05:00\",\"one\"\n# a note\n2,\"OFF\",\"00:01:00:00\", ,\"two\"\n",
+         {"10000000000|one", "60000000000|two"}},
+        {"EDIUS 3: a word among the rows", ".csv", cfGrassValleyEdiusV3,
+         kEdius3Head + "1,\"ON\",\"00:00:10:00\", ,\"one\"\nfoo\n2,\"ON\",\"00:01:00:00\", ,\"two\"\n", {"Line 7"}},
+        {"EDIUS 3: an empty duration at the end", ".csv", cfGrassValleyEdiusV3,
+         kEdius3Head + "1,\"ON\",\"00:00:10:00\", ,\"one\"\n2,\"ON\",\"00:01:00:00\",,\"two\"\n", {"Line 7"}},
+        {"EDIUS 3: a comment without its closing quote", ".csv", cfGrassValleyEdiusV3,
+         kEdius3Head + "1,\"ON\",\"00:00:10:00\", ,\"one\n2,\"ON\",\"00:01:00:00\", ,\"two\"\n", {"Line 6"}},
+        {"EDIUS 3: an impossible time", ".csv", cfGrassValleyEdiusV3,
+         kEdius3Head + "1,\"ON\",\"00:00:10:00\", ,\"one\"\n2,\"ON\",\"" + kHuge + ":00:00:00\", ,\"two\"\n", {"Line 7"}},
+        {"EDIUS 2 as written", ".csv", cfGrassValleyEdiusV2,
+         kEdius2Head + "1,\"00:00:10:00\",00:00:05:00,\"one\"\n2,\"00:01:00:00\", ,\"two\"\n", {"10000000000|one", "60000000000|two"}},
+        {"EDIUS 2: a word among the rows", ".csv", cfGrassValleyEdiusV2,
+         kEdius2Head + "1,\"00:00:10:00\", ,\"one\"\nfoo\n2,\"00:01:00:00\", ,\"two\"\n", {"Line 7"}},
+        {"EDIUS 2: a version 3 row at the end", ".csv", cfGrassValleyEdiusV2,
+         kEdius2Head + "1,\"00:00:10:00\", ,\"one\"\n2,\"ON\",\"00:01:00:00\", ,\"two\"\n", {"Line 7"}},
+        {"EDIUS 2: text after the comment", ".csv", cfGrassValleyEdiusV2,
+         kEdius2Head + "1,\"00:00:10:00\", ,\"one\"x\n2,\"00:01:00:00\", ,\"two\"\n", {"Line 6"}},
+        {"EDIUS 2: an impossible time", ".csv", cfGrassValleyEdiusV2,
+         kEdius2Head + "1,\"00:00:10:00\", ,\"one\"\n2,\"" + kHuge + ":00:00:00\", ,\"two\"\n", {"Line 7"}},
+
+        {"CCE SD DVD as written", ".csv", cfCCE_SDDVD_csv, "00,00,10,00,one\n00,01,00,00\n", {"10000000000|one", "60000000000|"}},
+        {"CCE SD DVD: a word among the lines", ".csv", cfCCE_SDDVD_csv, "00,00,10,00,one\nfoo\n00,01,00,00,two\n", {"Line 2"}},
+        {"CCE SD DVD: a time with colons at the end", ".csv", cfCCE_SDDVD_csv, "00,00,10,00,one\n00:01:00:00,two\n", {"Line 2"}},
+        {"CCE SD DVD: three frame digits", ".csv", cfCCE_SDDVD_csv, "00,00,10,00,one\n00,01,00,000\n", {"Line 2"}},
+        {"CCE SD DVD: an impossible time", ".csv", cfCCE_SDDVD_csv, "00,00,10,00,one\n" + kHuge + ",00,00,00,two\n", {"Line 2"}},
+    };
+    ExpectRoutes(rows, QStringLiteral("frame-lines"));
+}
+
+TEST(ListLines, TextListLinesAreReadOrNamedOnEveryRoute)
+{
+    const QList<RouteRow> rows = {
+        {"SVCD as written", ".txt", cfSVCD_txt, "one = 00:00:00:00\ntwo = 00:00:02:50\n", {"0|one", "2500000000|two"}},
+        // A title above the list is the first chapter's name, as ever.
+        {"SVCD under a title", ".txt", cfSVCD_txt, "Film\none = 00:00:00:00\ntwo = 00:00:02:50\n",
+         {"0|Film\r\none", "2500000000|two"}},
+        {"SVCD: a word among the lines", ".txt", cfSVCD_txt, "one = 00:00:00:00\nfoo\ntwo = 00:00:02:50\n", {"Line 2"}},
+        {"SVCD: a time with a point at the end", ".txt", cfSVCD_txt, "one = 00:00:00:00\ntwo = 00:00:02.50\n", {"Line 2"}},
+        {"SVCD: an impossible time", ".txt", cfSVCD_txt, "one = 00:00:00:00\ntwo = " + kHuge + ":00:00:00\n", {"Line 2"}},
+
+        {"chapter queue as written", ".chp", cfHybridChapterQueue_chp,
+         "1 :*: 00:00:00.000 :*: one :*: \n2 :*: 00:00:02.500 :*: two :*: \n", {"0|one", "2500000000|two"}},
+        {"chapter queue: a word among the lines", ".chp", cfHybridChapterQueue_chp,
+         "1 :*: 00:00:00.000 :*: one :*: \nfoo\n2 :*: 00:00:02.500 :*: two :*: \n", {"Line 2"}},
+        {"chapter queue: a time with a comma at the end", ".chp", cfHybridChapterQueue_chp,
+         "1 :*: 00:00:00.000 :*: one :*: \n2 :*: 00:00:02,500 :*: two :*: \n", {"Line 2"}},
+        {"chapter queue: an impossible time", ".chp", cfHybridChapterQueue_chp,
+         "1 :*: 00:00:00.000 :*: one :*: \n2 :*: " + kHuge + ":00:00.000 :*: two :*: \n", {"Line 2"}},
+
+        {"BeSplit as written", ".txt", cfBeSplit_txt, "BeSplit -core( -input a.ac3 -output b.ac3 ) -split( 1.000 2.500 )\n",
+         {"1000000000|", "2500000000|"}},
+        {"BeSplit: a line without a time", ".txt", cfBeSplit_txt,
+         "BeSplit -core( -input a.ac3 -output b.ac3 ) -split( 1.000 )\n-split( 2,500 )\n", {"Line 2"}},
+        {"BeSplit: an impossible time", ".txt", cfBeSplit_txt, "BeSplit -core( -input a.ac3 ) -split( 1.000 " + kHuge + ".000 )\n",
+         {"Line 1"}},
+    };
+    ExpectRoutes(rows, QStringLiteral("text-lines"));
 }

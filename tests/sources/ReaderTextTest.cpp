@@ -438,8 +438,9 @@ TEST(TextReaders, BoundedReadersAgreeWithTheExpressions)
             text = lines.join(QStringLiteral("\r\n"));
             ++refused;
         }
+        // SVCD: the lines B and C, in another form, are named rather than glued into D's name.
         if (c.reader == &TLoadSystem::ReadSvcd)
-            EXPECT_EQ(refused, 0);
+            EXPECT_EQ(refused, 2);
         TRegEx re(c.pattern);
         QStringList expected;
         // The last line counts without its line end too: the expression runs on it ended.
