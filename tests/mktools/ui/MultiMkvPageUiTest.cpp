@@ -139,7 +139,7 @@ protected:
         page->PathEdit->setText(film);
         page->SplitCheck->setChecked(false);
         page->Start();
-        if (!page->Job())
+        if (!testsupport::waitForToolRuns() || !page->Job())
             return false;
         for (const QList<int> &rows : editions) {
             selectParts(rows);
@@ -216,6 +216,7 @@ TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
     page->PathEdit->setText(film);
     page->SplitCheck->setChecked(false);
     page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_TRUE(page->Job());
     EXPECT_FALSE(page->PathEdit->isEnabled());
     EXPECT_FALSE(page->StartButton->isEnabled());
@@ -258,6 +259,7 @@ TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
     page->SplitCheck->setChecked(true);
     EXPECT_EQ(page->CreateButton->text(), LangComponentText(799));
     page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_TRUE(page->Job());
     ASSERT_EQ(page->Job()->EditionCount(), 2);
     // A right click anywhere on an edition's row ticks or clears it; a left click only chooses it.
@@ -325,6 +327,7 @@ TEST_F(MultiMkvPageTest, RefusalsOfThePage)
     page->PathEdit->setText(segments);
     page->SplitCheck->setChecked(true);
     page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     EXPECT_FALSE(page->Job());
     EXPECT_EQ(StatusText(), LangDialogText(242));
     EXPECT_TRUE(page->StartButton->isEnabled());
@@ -590,4 +593,82 @@ TEST_F(MultiMkvPageTest, AFileAnotherRunWorksOnIsRefusedToEveryWriteOfThePage)
         EXPECT_EQ(ToolRuns().Runs().size(), 1);
     }
     EXPECT_EQ(testsupport::readFile(film), before);
+}
+
+// Start reads the file and makes its backups as every tool of the window runs: off the window's
+// thread, named by the runner with Stop, the page locked meanwhile. Stop leaves the page as before
+// and no backup; a file another program replaces while it is read is not taken, its backups go,
+// and the status line says so.
+TEST_F(MultiMkvPageTest, StartReadsTheFileThroughTheToolRunner)
+{
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_FAKETOOL();
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    const QString other = toolmedia::videoMkv();
+    if (segments.isEmpty() || other.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-start-run"));
+    const QString film = CopyInto(segments, dir, QStringLiteral("Film.mkv"));
+    const QByteArray filmBytes = testsupport::readFile(film);
+    const QString backup = dir + QStringLiteral("/Film.mkv.chapters_org.xml");
+    const QString mtx = MTXFolder();
+    struct TRestorePath
+    {
+        QString Folder;
+        ~TRestorePath() { SetMTXPath(Folder); }
+    } restorePath{mtx};
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
+    SetMTXPath(gated.Folder());
+    auto heldStart = [&] {
+        gated.Forget(QStringLiteral("mkvextract"));
+        page->Reset();
+        page->PathEdit->setText(film);
+        page->SplitCheck->setChecked(false);
+        page->Start();
+        return testsupport::turnUntil([&] { return gated.Started(QStringLiteral("mkvextract")); });
+    };
+
+    // Held at the gate: the runner has it, the page is locked, a writer of the file is refused.
+    dialogs.Messages.clear();
+    ASSERT_TRUE(heldStart());
+    EXPECT_FALSE(gated.OpenedByWatchman()) << "the page held the window until the tool ended";
+    EXPECT_TRUE(page->Reading());
+    EXPECT_EQ(ToolRuns().RunTexts(), QStringList{QStringLiteral("mkvextract: Film.mkv")});
+    EXPECT_FALSE(ToolRuns().Refusal({film}).isEmpty());
+    for (QWidget *locked : std::initializer_list<QWidget *>{page->StartButton, page->ResetButton, page->JoinButton, page->PathEdit})
+        EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
+    page->Reset();
+    EXPECT_TRUE(page->Reading());
+    ToolRuns().StopAll();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_FALSE(page->Reading());
+    EXPECT_FALSE(page->Job());
+    EXPECT_TRUE(page->StartButton->isEnabled());
+    EXPECT_TRUE(page->PathEdit->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_TRUE(StatusText().startsWith(OwnText(QStringLiteral("Stopped.")).chopped(1))) << StatusText().toStdString();
+
+    // Another program replaces the file while mkvextract reads it for the backups.
+    ASSERT_TRUE(heldStart());
+    SaveAsOtherProgram(film, testsupport::readFile(other));
+    gated.Open();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_FALSE(page->Job());
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("\"%1\" was changed by another program while it was read; read it again.")).arg(film));
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(page->StartButton->isEnabled());
+
+    // Its own file again: read, the backup made, the page ready for editions.
+    SaveAsOtherProgram(film, filmBytes);
+    page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    ASSERT_TRUE(page->Job());
+    EXPECT_EQ(page->PartsTree->model()->rowCount(), 5);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_TRUE(page->ResetButton->isEnabled());
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_EQ(testsupport::readFile(film), filmBytes);
 }
