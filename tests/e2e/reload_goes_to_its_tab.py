@@ -11,6 +11,8 @@ import stat
 
 import e2elib
 
+LOADED = "The file has successfully loaded."
+
 
 def gated_extract(s):
     """mkvextract becomes the real one at once, unless the hold file exists: then it notes its
@@ -51,8 +53,17 @@ def show_tab(s, name):
     """A click on the tab whose text starts with name; waits until it is the current one."""
     bar = s.wait(lambda: bar_of(s, name), f"the tab of {name}")
     index = next(i for i, t in enumerate(bar["tabs"]) if t["text"].startswith(name))
-    s.click(bar["tabs"][index])
+    x, y, w, h = bar["tabs"][index]["rect"]
+    # Not where the pointer pressed last: two presses on one spot in quick turn are a double click.
+    px, py = s.pointer()
+    spot = x + w // 4 if abs(px - (x + w // 2)) < 8 and abs(py - (y + h // 2)) < 8 else x + w // 2
+    s.click({"rect": [spot, y + h // 2, 1, 1]})
     s.wait(lambda: (bar_of(s, name) or {}).get("current") == index, f"the tab of {name} to be current")
+
+
+def loaded(s):
+    """How often the status line said a file was loaded."""
+    return sum(1 for _, text in e2elib.shown_texts(s) if text == LOADED)
 
 
 def view_rows(s, cls):
@@ -70,6 +81,7 @@ def held_reload(s, cls, hold, gate, log, asking, other, what):
     s.click(view_rows(s, cls)[0])
     s.wait(lambda: s.dump().get("focusClass") == cls, "the focus in the tree")
     before = starts(log)
+    loads = loaded(s)
     touch(hold)
     s.key("ctrl+r")
     s.wait(lambda: starts(log) > before, f"mkvextract to read {asking} again")
@@ -78,8 +90,7 @@ def held_reload(s, cls, hold, gate, log, asking, other, what):
     os.remove(hold)
     touch(gate)
     s.wait(lambda: not os.path.exists(gate), "mkvextract to pass the gate")
-    s.wait(lambda: s.widget("ToolRunText") is None and "loaded" in s.dump().get("status", ""),
-           "the read to end")
+    s.wait(lambda: loaded(s) > loads, "the read to end")
 
 
 def chapters(s, film, names):

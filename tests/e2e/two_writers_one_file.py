@@ -62,7 +62,7 @@ def read_on_page(s, film, parts):
     """The Multi-MKV page reads film and makes one edition of all its segments."""
     s.click(s.wait_widget("SpB_Sidebar_Matroska"))
     s.click(s.wait_widget("SpB_MToolBar_MultiMKV"))
-    if not s.widget("SpB_MT_MultiMKVStart")["enabled"]:
+    if not s.wait_widget("SpB_MT_MultiMKVStart")["enabled"]:
         s.click(s.wait_widget("SpB_MT_MultiMKVReset"))
     s.type_into("LaE_MT_MultiMKV_PathMKV", film)
     s.click(s.wait_widget("SpB_MT_MultiMKVStart", check=lambda w: w["enabled"]))
