@@ -7,36 +7,10 @@ b.mkv's tab holds only its own chapters, a.mkv's tab its own; Shift+S on b.mkv a
 deleted writes only b.mkv's chapters (mkvextract), a.mkv stays byte for byte. The same in the
 tags editor: Reload of c.mkv's tab, d.mkv's tab current meanwhile, each keeps its own tags."""
 import os
-import stat
 
 import e2elib
 
 LOADED = "The file has successfully loaded."
-
-
-def gated_extract(s):
-    """mkvextract becomes the real one at once, unless the hold file exists: then it notes its
-    start and waits until the road opens the gate (each run takes the gate away with it)."""
-    folder = os.path.join(s.root, "mtx")
-    os.makedirs(folder)
-    hold, gate = os.path.join(folder, "hold"), os.path.join(folder, "gate")
-    for tool in ("mkvmerge", "mkvpropedit"):
-        os.symlink(f"/usr/bin/{tool}", os.path.join(folder, tool))
-    path = os.path.join(folder, "mkvextract")
-    with open(path, "w") as f:
-        f.write(f'#!/bin/sh\nif [ -e "{hold}" ]; then\n  echo "$@" >> "{path}.started"\n'
-                f'  while ! mv "{gate}" "{gate}.$$" 2>/dev/null; do sleep 0.05; done\nfi\n'
-                f'exec /usr/bin/mkvextract "$@"\n')
-    os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
-    return folder, hold, gate, path + ".started"
-
-
-def starts(log):
-    try:
-        with open(log) as f:
-            return len(f.readlines())
-    except OSError:
-        return 0
 
 
 def touch(path):
@@ -74,22 +48,22 @@ def texts(s, cls):
     return [t for r in view_rows(s, cls) for t in r["texts"] if t]
 
 
-def held_reload(s, cls, hold, gate, log, asking, other, what):
+def held_reload(s, cls, tools, asking, other, what):
     """Ctrl+R in the tree of asking's tab; while mkvextract waits, other's tab is made current;
     then the gate opens and the read ends."""
     show_tab(s, asking)
     s.click(view_rows(s, cls)[0])
     s.wait(lambda: s.dump().get("focusClass") == cls, "the focus in the tree")
-    before = starts(log)
+    before = tools.starts("mkvextract")
     loads = loaded(s)
-    touch(hold)
+    touch(tools.hold)
     s.key("ctrl+r")
-    s.wait(lambda: starts(log) > before, f"mkvextract to read {asking} again")
+    s.wait(lambda: tools.starts("mkvextract") > before, f"mkvextract to read {asking} again")
     show_tab(s, other)
     s.screenshot(f"{what}-held")
-    os.remove(hold)
-    touch(gate)
-    s.wait(lambda: not os.path.exists(gate), "mkvextract to pass the gate")
+    os.remove(tools.hold)
+    tools.open()
+    s.wait(lambda: not os.path.exists(tools.gate), "mkvextract to pass the gate")
     s.wait(lambda: loaded(s) > loads, "the read to end")
 
 
@@ -101,7 +75,9 @@ def chapters(s, film, names):
 
 
 def test(s):
-    folder, hold, gate, log = gated_extract(s)
+    # mkvextract goes straight on unless the hold file exists; then it waits at the gate, one
+    # pass of it for each run.
+    tools = e2elib.GatedTools(s, "mtx", ("mkvextract",), once=True, hold=True)
     a = chapters(s, "a.mkv", ["A1", "A2", "A3"])
     b = chapters(s, "b.mkv", ["B1", "B2", "B3"])
     c = chapters(s, "c.mkv", ["C1"])
@@ -111,7 +87,7 @@ def test(s):
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\nmVMatroskaParser=0\n[MKVToolNix]\nFolder={folder}\n")
+        f.write(f"[Morvane]\nmVMatroskaParser=0\n[MKVToolNix]\nFolder={tools.folder}\n")
     kept = {f: e2elib.digest(f) for f in (a, c, d)}
     program = s.start(a, b)
     s.wait_wm_active()
@@ -119,7 +95,7 @@ def test(s):
 
     # The chapters editor.
     tree = "TMatroskaTreeView"
-    held_reload(s, tree, hold, gate, log, "a.mkv", "b.mkv", "chapters")
+    held_reload(s, tree, tools, "a.mkv", "b.mkv", "chapters")
     s.screenshot("chapters-read-ended")
     # (The end of the read shows the tab it went to.)
     show_tab(s, "b.mkv")
@@ -142,7 +118,7 @@ def test(s):
         s.open_through_dialog("SpB_MT_FiBa_OpenFiles", film)
         s.wait(lambda: bar_of(s, os.path.basename(film)), f"the tags tab of {film}")
     tags = "TTagsTreeView"
-    held_reload(s, tags, hold, gate, log, "c.mkv", "d.mkv", "tags")
+    held_reload(s, tags, tools, "c.mkv", "d.mkv", "tags")
     s.screenshot("tags-read-ended")
     show_tab(s, "d.mkv")
     s.wait(lambda: "Title d.mkv" in texts(s, tags), "d.mkv's tags")
@@ -152,7 +128,7 @@ def test(s):
     s.wait(lambda: [r["texts"][1] for r in view_rows(s, tags)] == ["Tags", "Tag", "Targets", "SimpleTag"]
            and "Title c.mkv" in texts(s, tags), "c.mkv's tab to hold its tags once")
     assert {f: e2elib.digest(f) for f in kept} == kept, "a file the road did not save changed"
-    assert starts(log) == 2, starts(log)
+    assert tools.starts("mkvextract") == 2, tools.starts("mkvextract")
     assert program.poll() is None
 
 

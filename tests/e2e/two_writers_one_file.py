@@ -8,38 +8,12 @@ the save has gone through, the file holds the editor's chapters only. Then the o
 Create waits at the gate, the editor's save of a further edit is refused in words; once through,
 the file holds the Multi-MKV editions and not that edit."""
 import os
-import stat
 
 import e2elib
 
 REFUSED = 'mkvpropedit is still working on "ep1.mkv": nothing else is started on it until it has ended or is stopped.'
 WORKING = 'mkvpropedit is working on "ep1.mkv"'
 MADE = "The Multi-MKV file was created successfully."
-
-
-def gated_propedit(s):
-    """mkvpropedit notes its start and waits until the road opens the gate; each run takes the
-    gate away with it, so the next run waits again."""
-    folder = os.path.join(s.root, "mtx")
-    os.makedirs(folder)
-    gate = os.path.join(folder, "gate")
-    for tool in ("mkvmerge", "mkvextract"):
-        os.symlink(f"/usr/bin/{tool}", os.path.join(folder, tool))
-    path = os.path.join(folder, "mkvpropedit")
-    with open(path, "w") as f:
-        f.write(f'#!/bin/sh\necho "$@" >> "{path}.started"\n'
-                f'while ! mv "{gate}" "{gate}.$$" 2>/dev/null; do sleep 0.05; done\n'
-                f'exec /usr/bin/mkvpropedit "$@"\n')
-    os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
-    return folder, gate, path + ".started"
-
-
-def starts(log):
-    try:
-        with open(log) as f:
-            return len(f.readlines())
-    except OSError:
-        return 0
 
 
 def row_text(s):
@@ -89,13 +63,14 @@ def delete_last_and_save(s, rows):
 
 
 def test(s):
-    folder, gate, log = gated_propedit(s)
+    # mkvpropedit waits at the gate, one pass of it for each run.
+    tools = e2elib.GatedTools(s, "mtx", ("mkvpropedit",), once=True)
     film = e2elib.make_mkv(os.path.join(s.files, "ep1.mkv"), e2elib.chapters_xml(
         [("One", "00:00:00.000"), ("Two", "00:00:00.500"), ("Three", "00:00:01.000")]))
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Morvane]\n[MKVToolNix]\nFolder={folder}\n")
+        f.write(f"[Morvane]\n[MKVToolNix]\nFolder={tools.folder}\n")
     program = s.start(film)
     s.wait_wm_active()
     s.wait(lambda: len(tree_rows(s)) == 4, "the file's chapters in the editor")
@@ -103,18 +78,17 @@ def test(s):
 
     # The editor writes; Create is refused and starts nothing.
     to_editor(s, 4)
-    before = starts(log)
+    before = tools.starts("mkvpropedit")
     delete_last_and_save(s, 4)
-    s.wait(lambda: starts(log) > before, "the editor's mkvpropedit to start")
+    s.wait(lambda: tools.starts("mkvpropedit") > before, "the editor's mkvpropedit to start")
     s.wait(lambda: row_text(s) == WORKING, "the status bar to name the save")
     s.click(s.wait_widget("SpB_Sidebar_Matroska"))
     s.click(s.wait_widget("SpB_MT_MultiMKV_Create", check=lambda w: w["enabled"]))
     s.wait(lambda: status(s) == REFUSED, "Create to be refused in words")
     s.screenshot("create-refused")
-    assert starts(log) == before + 1, "Create started mkvpropedit while the save wrote"
+    assert tools.starts("mkvpropedit") == before + 1, "Create started mkvpropedit while the save wrote"
     assert not s.widgets(cls="QMessageBox"), "a box after the refused Create"
-    with open(gate, "w"):
-        pass
+    tools.open()
     s.wait(lambda: s.widget("ToolRunText") is None, "the save to end")
     assert [n for n, _ in e2elib.extracted_chapters(film)] == ["One", "Two"], e2elib.extracted_chapters(film)
     assert len(e2elib.edition_uids(film)) == 1, "the refused Create wrote its editions"
@@ -123,18 +97,17 @@ def test(s):
 
     # The other way round: Create writes; the editor's save is refused.
     read_on_page(s, film, 2)
-    before = starts(log)
+    before = tools.starts("mkvpropedit")
     s.click(s.wait_widget("SpB_MT_MultiMKV_Create", check=lambda w: w["enabled"]))
-    s.wait(lambda: starts(log) > before, "Create's mkvpropedit to start")
+    s.wait(lambda: tools.starts("mkvpropedit") > before, "Create's mkvpropedit to start")
     s.wait(lambda: row_text(s) == WORKING, "the status bar to name Create")
     to_editor(s, 3)
     delete_last_and_save(s, 3)
     s.wait(lambda: status(s) == REFUSED, "the save to be refused in words")
     s.screenshot("save-refused")
-    assert starts(log) == before + 1, "the save started mkvpropedit while Create wrote"
+    assert tools.starts("mkvpropedit") == before + 1, "the save started mkvpropedit while Create wrote"
     assert e2elib.digest(film) == saved, "the file changed while both waited"
-    with open(gate, "w"):
-        pass
+    tools.open()
     s.wait_box_active("the box that the file was made")
     text = s.wait_widget("qt_msgbox_label")["text"]
     s.screenshot("made")

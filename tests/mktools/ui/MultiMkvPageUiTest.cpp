@@ -87,6 +87,29 @@ void SaveAsOtherProgram(const QString &file, const QByteArray &bytes)
 
 
 
+// The MKVToolNix folder of the settings as it was before the test (which sets stand-ins).
+struct TKeptMTXPath
+{
+    QString Folder = MTXFolder();
+    ~TKeptMTXPath() { SetMTXPath(Folder); }
+};
+
+// A copy of the segments film as Film.mkv in a folder of its own, and another program's film;
+// Film empty when the tools to make them are missing.
+struct TFilms
+{
+    QString Dir, Film, Other;
+};
+TFilms SegmentFilms(const QString &dirName)
+{
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    const QString other = toolmedia::videoMkv();
+    if (segments.isEmpty() || other.isEmpty())
+        return {};
+    const QString dir = testsupport::makeTempDir(dirName);
+    return {dir, CopyInto(segments, dir, QStringLiteral("Film.mkv")), other};
+}
+
 class MultiMkvPageTest : public ::testing::Test
 {
 protected:
@@ -95,6 +118,10 @@ protected:
         SetLanguage(QStringLiteral("eng_def"));
         MultiMkvPageSettings() = TMultiMkvPageSettings();
         SetDialogs(&dialogs);
+        // The runs end while events are handled: a control the offscreen pointer happens to rest
+        // on, enabled again, would put its help over the status line the test reads (the
+        // window's status bar keeps a held message there; this page alone has none).
+        ShowHelpStB = false;
         panel = new TPanel(&host);
         auto *v = new QVBoxLayout(panel);
         auto *bar = new QWidget;
@@ -122,6 +149,7 @@ protected:
     {
         page.reset();
         SetDialogs(nullptr);
+        ShowHelpStB = true;
         MultiMkvPageSettings() = TMultiMkvPageSettings();
     }
     void selectParts(const QList<int> &rows)
@@ -465,18 +493,11 @@ TEST_F(MultiMkvPageTest, CreateAndUndoRunThroughTheToolRunnerOverTheFileThePageR
     REQUIRE_TOOL("mkvpropedit");
     REQUIRE_TOOL("mkvextract");
     REQUIRE_FAKETOOL();
-    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
-    const QString other = toolmedia::videoMkv();
-    if (segments.isEmpty() || other.isEmpty())
+    const TFilms films = SegmentFilms(QStringLiteral("multimkv-create-run"));
+    if (films.Film.isEmpty())
         GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
-    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-create-run"));
-    const QString film = CopyInto(segments, dir, QStringLiteral("Film.mkv"));
-    const QString mtx = MTXFolder();
-    struct TRestorePath
-    {
-        QString Folder;
-        ~TRestorePath() { SetMTXPath(Folder); }
-    } restorePath{mtx};
+    const QString &dir = films.Dir, &film = films.Film, &other = films.Other;
+    const TKeptMTXPath keptPath;
     auto startWithEditions = [&] { ASSERT_TRUE(startCreate(film, {{0, 1}, {2, 3}})); };
     startWithEditions();
     const QByteArray before = testsupport::readFile(film);
@@ -603,20 +624,13 @@ TEST_F(MultiMkvPageTest, StartReadsTheFileThroughTheToolRunner)
 {
     REQUIRE_TOOL("mkvextract");
     REQUIRE_FAKETOOL();
-    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
-    const QString other = toolmedia::videoMkv();
-    if (segments.isEmpty() || other.isEmpty())
+    const TFilms films = SegmentFilms(QStringLiteral("multimkv-start-run"));
+    if (films.Film.isEmpty())
         GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
-    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-start-run"));
-    const QString film = CopyInto(segments, dir, QStringLiteral("Film.mkv"));
+    const QString &film = films.Film;
     const QByteArray filmBytes = testsupport::readFile(film);
-    const QString backup = dir + QStringLiteral("/Film.mkv.chapters_org.xml");
-    const QString mtx = MTXFolder();
-    struct TRestorePath
-    {
-        QString Folder;
-        ~TRestorePath() { SetMTXPath(Folder); }
-    } restorePath{mtx};
+    const QString backup = films.Dir + QStringLiteral("/Film.mkv.chapters_org.xml");
+    const TKeptMTXPath keptPath;
     TGatedTools gated;
     ASSERT_TRUE(gated.Installed());
     SetMTXPath(gated.Folder());
@@ -653,7 +667,7 @@ TEST_F(MultiMkvPageTest, StartReadsTheFileThroughTheToolRunner)
 
     // Another program replaces the file while mkvextract reads it for the backups.
     ASSERT_TRUE(heldStart());
-    SaveAsOtherProgram(film, testsupport::readFile(other));
+    SaveAsOtherProgram(film, testsupport::readFile(films.Other));
     gated.Open();
     ASSERT_TRUE(testsupport::waitForToolRuns());
     EXPECT_FALSE(page->Job());
