@@ -10,6 +10,7 @@
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -168,7 +169,9 @@ bool TMultiMKV::ReadSource(const QString &path)
     SourceFolder = fi.absolutePath();
     if (!SourceFolder.endsWith(QLatin1Char('/')))
         SourceFolder += QLatin1Char('/');
-    if (!ReadFile(SourceFile))
+    if (!ReadFile(SourceFile) || stopped())
+        return false;
+    if (changedSinceRead())
         return false;
 
     if (SplitMode) {
@@ -186,8 +189,25 @@ bool TMultiMKV::ReadSource(const QString &path)
         }
     } else {
         MakeCreateParts();
-        WriteBackups();
+        const QStringList made = WriteBackups();
+        // Backups of a file another program changed while mkvextract read it hold neither
+        // file: they go.
+        if (stopped() || changedSinceRead()) {
+            for (const QString &file : made)
+                QFile::remove(file);
+            return false;
+        }
     }
+    return true;
+}
+
+bool TMultiMKV::stopped() const { return CancelToken && CancelToken->load(); }
+
+bool TMultiMKV::changedSinceRead()
+{
+    if (FileIdentityOf(SourceFile) == SourceAsRead)
+        return false;
+    ErrorText = OwnText(QStringLiteral("\"%1\" was changed by another program while it was read; read it again.")).arg(SourceFile);
     return true;
 }
 
@@ -271,13 +291,13 @@ void TMultiMKV::MakeCreateParts()
     }
 }
 
-void TMultiMKV::WriteBackups()
+QStringList TMultiMKV::WriteBackups()
 {
     const QString chapters = ChaptersBackupFile();
     // An existing backup keeps the state before the first write; the tags backup is made only
     // together with a new chapters backup, so that the pair always shows the same moment.
     if (QFileInfo::exists(chapters))
-        return;
+        return {};
     const QString owner = BackupOwnerComment(QFileInfo(SourceFile).fileName(), SegmentUID);
     const QString tags = TagsBackupFile();
     QString err;
@@ -287,25 +307,35 @@ void TMultiMKV::WriteBackups()
     // tag trees are the fallback without mkvextract.
     TMTX mtx;
     mtx.CancelToken = CancelToken;
+    QStringList made;
     if (mtx.ExtractChapsTags(SourceFile, QString(), true, SourceTags != nullptr) && mtx.ChaptersXML) {
         QDomDocument &doc = *mtx.ChaptersXML;
         doc.insertBefore(doc.createComment(QLatin1Char(' ') + SafeXmlCommentText(owner) + QLatin1Char(' ')),
                          doc.documentElement());
         if (!SaveTextFileBytes(chapters, doc.toByteArray(2), err))
-            return;
-        if (SourceTags && mtx.TagsXML && !QFileInfo::exists(tags))
-            SaveTextFileBytes(tags, mtx.TagsXML->toByteArray(2), err);
-        return;
+            return made;
+        made << chapters;
+        if (SourceTags && mtx.TagsXML && !QFileInfo::exists(tags) && SaveTextFileBytes(tags, mtx.TagsXML->toByteArray(2), err))
+            made << tags;
+        return made;
     }
+    // Stopped: nothing is made of what was read.
+    if (stopped())
+        return made;
 
     const QString comment = SourceChapters.FileComment;
     SourceChapters.FileComment = owner;
     SaveChaptersXml(SourceChapters, err, chapters, true);
     SourceChapters.FileComment = comment;
-    if (!err.isEmpty() || !SourceTags)
-        return;
-    if (!QFileInfo::exists(tags))
-        SaveTagsXml(SourceTags.get(), err, tags);
+    if (!err.isEmpty())
+        return made;
+    made << chapters;
+    if (!SourceTags || QFileInfo::exists(tags))
+        return made;
+    SaveTagsXml(SourceTags.get(), err, tags);
+    if (err.isEmpty())
+        made << tags;
+    return made;
 }
 
 void TMultiMKV::MakeSplitParts()

@@ -193,7 +193,11 @@ private:
     void MakeSplitParts();
     void MakeSplitEditions();
     void MakeEditionParts(TMultiEdition &edition, const TEditionEntry &source);
-    void WriteBackups();
+    // The backups beside the source, unless they exist: the files it made.
+    QStringList WriteBackups();
+    bool stopped() const;
+    // The source is no longer the file ReadSource began with (ErrorText says so).
+    bool changedSinceRead();
     bool BuildOutputChapters();
     void BuildOutputTags();
     bool ConfirmOverwrite(const QStringList &files);

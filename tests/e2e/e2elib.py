@@ -630,6 +630,44 @@ class HeldMkvmerge:
         s.wait(said, "mkvmerge to take the word", poll=0.01)
 
 
+class GatedTools:
+    """MKVToolNix in a folder of its own: each tool of held notes its start in "<tool>.started"
+    and waits at the gate the road opens, then becomes the real tool; the others are the real
+    ones. once: each run takes the gate away with it, so that the next run waits again. hold: it
+    waits only while that file exists (otherwise it goes straight on)."""
+
+    def __init__(self, s, name, held, once=False, hold=False):
+        self.folder = os.path.join(s.root, name)
+        os.makedirs(self.folder)
+        self.gate = os.path.join(self.folder, "gate")
+        self.hold = os.path.join(self.folder, "hold") if hold else None
+        wait = (f'while ! mv "{self.gate}" "{self.gate}.$$" 2>/dev/null; do sleep 0.05; done\n' if once
+                else f'while [ ! -e "{self.gate}" ]; do sleep 0.05; done\n')
+        for tool in ("mkvmerge", "mkvextract", "mkvpropedit"):
+            path = os.path.join(self.folder, tool)
+            if tool not in held:
+                os.symlink(f"/usr/bin/{tool}", path)
+                continue
+            gated = f'echo "$@" >> "{path}.started"\n{wait}'
+            if self.hold:
+                gated = f'if [ -e "{self.hold}" ]; then\n{gated}fi\n'
+            with open(path, "w") as f:
+                f.write(f'#!/bin/sh\n{gated}exec /usr/bin/{tool} "$@"\n')
+            os.chmod(path, 0o755)
+
+    def starts(self, tool):
+        """How often tool has waited at the gate (or passed it) so far."""
+        try:
+            with open(os.path.join(self.folder, f"{tool}.started")) as f:
+                return len(f.readlines())
+        except OSError:
+            return 0
+
+    def open(self):
+        with open(self.gate, "w"):
+            pass
+
+
 def start_disc_run(s, page, source, target):
     """Open a disc page (DVD or BD) from the side bar, type its source and target with real keys
     and press Start."""

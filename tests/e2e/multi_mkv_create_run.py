@@ -8,7 +8,6 @@ error box. Create again with the gate open: the box says it was made, and mkvext
 edition and the hidden edition of the segments in the file. In English and in German (no English
 word in what the German window shows)."""
 import os
-import stat
 
 import e2elib
 
@@ -22,36 +21,14 @@ TEXTS = {
 }
 
 
-def gated_propedit(s, language):
-    folder = os.path.join(s.root, f"mtx-{language}")
-    os.makedirs(folder)
-    gate = os.path.join(folder, "gate")
-    for tool in ("mkvmerge", "mkvextract"):
-        os.symlink(f"/usr/bin/{tool}", os.path.join(folder, tool))
-    path = os.path.join(folder, "mkvpropedit")
-    with open(path, "w") as f:
-        f.write(f'#!/bin/sh\necho "$@" >> "{path}.started"\n'
-                f'while [ ! -e "{gate}" ]; do sleep 0.05; done\nexec /usr/bin/mkvpropedit "$@"\n')
-    os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
-    return folder, gate, path + ".started"
-
-
-def starts(log):
-    try:
-        with open(log) as f:
-            return len(f.readlines())
-    except OSError:
-        return 0
-
-
 def row_text(s):
     return (s.widget("ToolRunText") or {}).get("text", "")
 
 
-def held_create(s, log, texts, shot):
-    before = starts(log)
+def held_create(s, tools, texts, shot):
+    before = tools.starts("mkvpropedit")
     s.click(s.wait_widget("SpB_MT_MultiMKV_Create"))
-    s.wait(lambda: starts(log) > before, "mkvpropedit to start")
+    s.wait(lambda: tools.starts("mkvpropedit") > before, "mkvpropedit to start")
     s.wait(lambda: row_text(s) == texts["working"], f"the status bar to say {texts['working']!r}")
     s.wait_widget("ToolRunStop")
     s.screenshot(shot)
@@ -59,7 +36,7 @@ def held_create(s, log, texts, shot):
 
 def road(s, language):
     texts = TEXTS[language]
-    folder, gate, log = gated_propedit(s, language)
+    tools = e2elib.GatedTools(s, f"mtx-{language}", ("mkvpropedit",))
     files = os.path.join(s.files, language)
     os.makedirs(files)
     film = e2elib.make_mkv(os.path.join(files, "film.mkv"), e2elib.chapters_xml(
@@ -68,7 +45,7 @@ def road(s, language):
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
         f.write(("[Morvane]\nLanguage=ger_def\n" if language == "ger" else "[Morvane]\n")
-                + f"[MKVToolNix]\nFolder={folder}\n")
+                + f"[MKVToolNix]\nFolder={tools.folder}\n")
     original = e2elib.digest(film)
     program = s.start()
     s.wait_wm_active()
@@ -83,7 +60,7 @@ def road(s, language):
     s.wait(lambda: len(s.rows("VST_MT_MultiMKV_Editions")) >= 1, "the edition")
 
     # Held: the window answers, the close asks and "Keep working" keeps the write.
-    held_create(s, log, texts, f"held-{language}")
+    held_create(s, tools, texts, f"held-{language}")
     s.click(s.rows("VST_MT_MultiMKV_Parts")[0])
     s.key("Down")
     s.wait(lambda: [r["texts"][0] for r in s.rows("VST_MT_MultiMKV_Parts") if r["selected"]] == ["2"],
@@ -105,8 +82,7 @@ def road(s, language):
     s.screenshot(f"stopped-{language}")
 
     # Through: the files beside it from the stopped run are asked about, then the write.
-    with open(gate, "w"):
-        pass
+    tools.open()
     s.click(s.wait_widget("SpB_MT_MultiMKV_Create"))
     s.question("the question about the files beside the film")
     s.key("shift+Tab", "space")
@@ -120,7 +96,7 @@ def road(s, language):
     assert chapters.count("<EditionEntry>") == 2, chapters
     assert chapters.count("<EditionFlagHidden>1</EditionFlagHidden>") == 1, chapters
     if language == "ger":
-        e2elib.expect_no_english_words(s, data=(film, folder, files, "film.mkv", "mkvpropedit"))
+        e2elib.expect_no_english_words(s, data=(film, tools.folder, files, "film.mkv", "mkvpropedit"))
     s.close_window()
     s.wait_exit(program)
 

@@ -429,28 +429,66 @@ void TMT_MultiMKV::SetSplitMode(bool split)
 
 void TMT_MultiMKV::Start()
 {
-    if (m_started || m_worker || m_writing || m_sourcePath.isEmpty() || !QFileInfo(m_sourcePath).isFile())
+    if (m_started || m_worker || m_writing || m_reading || m_sourcePath.isEmpty() || !QFileInfo(m_sourcePath).isFile())
         return;
     // Its read writes the backups beside the file: not while a tool works on it.
     if (RefusedWhileToolRuns({m_sourcePath}))
         return;
     m_splitMode = SplitCheck->isChecked();
-    applyStarted();
     auto job = std::make_shared<TMultiMKV>(m_splitMode);
     job->ChapterOptions = MatroskaChapterOptions();
     job->AskOverwrite = [](const QStringList &files) { return AskOverwriteFile(files); };
-    // The write and the restore run on this thread; the split's worker asks through the page.
+    // Create and Undo ask it through their run; the split's worker through the page.
     job->ConfirmUnguarded = AskWriteUnguarded;
-    bool ok = false;
-    {
-        TWaitCursor busy;
-        ok = job->ReadSource(m_sourcePath);
-    }
-    if (!ok) {
-        Reset();
-        SetStatusText(StatusColorError, job->ErrorText, true);
+    // The read (the whole file for the video times) and mkvextract's backups run as every tool
+    // of the window: off its thread, named in the status bar with Stop, asked about at the close.
+    // The job is the run's alone until it has ended.
+    const QString path = m_sourcePath;
+    auto ok = std::make_shared<bool>(false);
+    m_reading = true;
+    applyReadingLock();
+    const TToolRun *started = ToolRuns().Start(
+        QStringLiteral("mkvextract"), {path}, this,
+        [job, ok, path](TToolRunControl &run) {
+            job->CancelToken = const_cast<std::atomic<bool> *>(run.CancelToken());
+            *ok = job->ReadSource(path);
+            job->CancelToken = nullptr;
+        },
+        [this, job, ok](const TToolRunEnd &end) {
+            m_reading = false;
+            if (end.Stopped) {
+                Reset();
+                ShowStoppedToolRun(job->ErrorText);
+                return;
+            }
+            const QString failure = !end.FailureText.isEmpty() ? end.FailureText : *ok ? QString() : job->ErrorText;
+            if (!end.FailureText.isEmpty() || !*ok) {
+                Reset();
+                SetStatusText(StatusColorError, failure, true);
+                return;
+            }
+            applyRead(job);
+        });
+    if (started)
         return;
-    }
+    m_reading = false;
+    applyIdle();
+    RefusedWhileToolRuns({path});
+}
+
+void TMT_MultiMKV::applyReadingLock()
+{
+    for (QToolButton *b : {StartButton, ResetButton, UndoButton, JoinButton})
+        if (b)
+            b->setEnabled(false);
+    PathEdit->setEnabled(false);
+    PathButton->setEnabled(false);
+    SplitCheck->setEnabled(false);
+}
+
+void TMT_MultiMKV::applyRead(const std::shared_ptr<TMultiMKV> &job)
+{
+    applyStarted();
     m_job = job;
     m_parts->SetJob(m_job.get());
     m_editions->SplitMode = m_splitMode;
@@ -500,7 +538,7 @@ void TMT_MultiMKV::Start()
 
 void TMT_MultiMKV::Reset()
 {
-    if ((m_worker && !m_joinRunning) || m_writing)
+    if ((m_worker && !m_joinRunning) || m_writing || m_reading)
         return;
     m_currentEdition = m_currentPart = -1;
     m_parts->SetJob(nullptr);
@@ -942,7 +980,7 @@ void TMT_MultiMKV::stopJoin()
 
 void TMT_MultiMKV::JoinFolder(const QString &folder)
 {
-    if (m_worker || m_writing)
+    if (m_worker || m_writing || m_reading)
         return;
     const QStringList files = MatroskaFilesOfFolder(folder);
     if (files.size() < 2) {

@@ -85,6 +85,8 @@ public:
     bool JoinRunning() const { return m_joinRunning; }
     // Create's or Undo's mkvpropedit runs.
     bool Writing() const { return m_writing; }
+    // Start's read of the file (and its backups) runs.
+    bool Reading() const { return m_reading; }
     TMultiMKV *Job() const { return m_job.get(); }
     QStringList OutputText() const { return m_output; }
     // Focuses an edition (part -1) or one of its segments in the editions tree.
@@ -134,6 +136,10 @@ private:
     void applyIdle();
     void applyStarted();
     void applyWorkerLock();
+    // While Start's read runs: nothing may start, reset, restore or join.
+    void applyReadingLock();
+    // The rest of Start on the window's thread, once the run has read job.
+    void applyRead(const std::shared_ptr<TMultiMKV> &job);
     void editionFocusChanged();
     void updateDefaultImage();
     void afterWrite(TMultiMKV &job);
@@ -162,6 +168,7 @@ private:
     QPointer<TMT_MultiMKVThread> m_worker;
     bool m_joinRunning = false;
     bool m_writing = false;
+    bool m_reading = false;
     // The running join was stopped by the user.
     bool m_joinStopped = false;
     // The join button went down while a join ran: its click is the Stop's, not a new join's.

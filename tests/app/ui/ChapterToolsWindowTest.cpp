@@ -344,6 +344,7 @@ TEST(ChapterToolsWindow, OneReleaseOfTheMultiMkvRestoreRestoresOnce)
         page->SplitCheck->setChecked(false);
         page->PathEdit->setText(film);
         page->Start();
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         ASSERT_TRUE(page->Job());
         page->PartsTree->selectAll();
         page->AddEdition();
@@ -393,6 +394,7 @@ TEST(ChapterToolsWindow, TheTabsOfACreatedMultiMkvAreAskedAboutOnlyWhenChanged)
         page->SplitCheck->setChecked(false);
         page->PathEdit->setText(film);
         page->Start();
+        ASSERT_TRUE(testsupport::waitForToolRuns());
         ASSERT_TRUE(page->Job());
         page->PartsTree->selectAll();
         page->AddEdition();

@@ -87,6 +87,29 @@ void SaveAsOtherProgram(const QString &file, const QByteArray &bytes)
 
 
 
+// The MKVToolNix folder of the settings as it was before the test (which sets stand-ins).
+struct TKeptMTXPath
+{
+    QString Folder = MTXFolder();
+    ~TKeptMTXPath() { SetMTXPath(Folder); }
+};
+
+// A copy of the segments film as Film.mkv in a folder of its own, and another program's film;
+// Film empty when the tools to make them are missing.
+struct TFilms
+{
+    QString Dir, Film, Other;
+};
+TFilms SegmentFilms(const QString &dirName)
+{
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    const QString other = toolmedia::videoMkv();
+    if (segments.isEmpty() || other.isEmpty())
+        return {};
+    const QString dir = testsupport::makeTempDir(dirName);
+    return {dir, CopyInto(segments, dir, QStringLiteral("Film.mkv")), other};
+}
+
 class MultiMkvPageTest : public ::testing::Test
 {
 protected:
@@ -95,6 +118,10 @@ protected:
         SetLanguage(QStringLiteral("eng_def"));
         MultiMkvPageSettings() = TMultiMkvPageSettings();
         SetDialogs(&dialogs);
+        // The runs end while events are handled: a control the offscreen pointer happens to rest
+        // on, enabled again, would put its help over the status line the test reads (the
+        // window's status bar keeps a held message there; this page alone has none).
+        ShowHelpStB = false;
         panel = new TPanel(&host);
         auto *v = new QVBoxLayout(panel);
         auto *bar = new QWidget;
@@ -122,6 +149,7 @@ protected:
     {
         page.reset();
         SetDialogs(nullptr);
+        ShowHelpStB = true;
         MultiMkvPageSettings() = TMultiMkvPageSettings();
     }
     void selectParts(const QList<int> &rows)
@@ -139,7 +167,7 @@ protected:
         page->PathEdit->setText(film);
         page->SplitCheck->setChecked(false);
         page->Start();
-        if (!page->Job())
+        if (!testsupport::waitForToolRuns() || !page->Job())
             return false;
         for (const QList<int> &rows : editions) {
             selectParts(rows);
@@ -216,6 +244,7 @@ TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
     page->PathEdit->setText(film);
     page->SplitCheck->setChecked(false);
     page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_TRUE(page->Job());
     EXPECT_FALSE(page->PathEdit->isEnabled());
     EXPECT_FALSE(page->StartButton->isEnabled());
@@ -258,6 +287,7 @@ TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
     page->SplitCheck->setChecked(true);
     EXPECT_EQ(page->CreateButton->text(), LangComponentText(799));
     page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_TRUE(page->Job());
     ASSERT_EQ(page->Job()->EditionCount(), 2);
     // A right click anywhere on an edition's row ticks or clears it; a left click only chooses it.
@@ -325,6 +355,7 @@ TEST_F(MultiMkvPageTest, RefusalsOfThePage)
     page->PathEdit->setText(segments);
     page->SplitCheck->setChecked(true);
     page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
     EXPECT_FALSE(page->Job());
     EXPECT_EQ(StatusText(), LangDialogText(242));
     EXPECT_TRUE(page->StartButton->isEnabled());
@@ -462,18 +493,11 @@ TEST_F(MultiMkvPageTest, CreateAndUndoRunThroughTheToolRunnerOverTheFileThePageR
     REQUIRE_TOOL("mkvpropedit");
     REQUIRE_TOOL("mkvextract");
     REQUIRE_FAKETOOL();
-    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
-    const QString other = toolmedia::videoMkv();
-    if (segments.isEmpty() || other.isEmpty())
+    const TFilms films = SegmentFilms(QStringLiteral("multimkv-create-run"));
+    if (films.Film.isEmpty())
         GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
-    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-create-run"));
-    const QString film = CopyInto(segments, dir, QStringLiteral("Film.mkv"));
-    const QString mtx = MTXFolder();
-    struct TRestorePath
-    {
-        QString Folder;
-        ~TRestorePath() { SetMTXPath(Folder); }
-    } restorePath{mtx};
+    const QString &dir = films.Dir, &film = films.Film, &other = films.Other;
+    const TKeptMTXPath keptPath;
     auto startWithEditions = [&] { ASSERT_TRUE(startCreate(film, {{0, 1}, {2, 3}})); };
     startWithEditions();
     const QByteArray before = testsupport::readFile(film);
@@ -590,4 +614,75 @@ TEST_F(MultiMkvPageTest, AFileAnotherRunWorksOnIsRefusedToEveryWriteOfThePage)
         EXPECT_EQ(ToolRuns().Runs().size(), 1);
     }
     EXPECT_EQ(testsupport::readFile(film), before);
+}
+
+// Start reads the file and makes its backups as every tool of the window runs: off the window's
+// thread, named by the runner with Stop, the page locked meanwhile. Stop leaves the page as before
+// and no backup; a file another program replaces while it is read is not taken, its backups go,
+// and the status line says so.
+TEST_F(MultiMkvPageTest, StartReadsTheFileThroughTheToolRunner)
+{
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_FAKETOOL();
+    const TFilms films = SegmentFilms(QStringLiteral("multimkv-start-run"));
+    if (films.Film.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    const QString &film = films.Film;
+    const QByteArray filmBytes = testsupport::readFile(film);
+    const QString backup = films.Dir + QStringLiteral("/Film.mkv.chapters_org.xml");
+    const TKeptMTXPath keptPath;
+    TGatedTools gated;
+    ASSERT_TRUE(gated.Installed());
+    SetMTXPath(gated.Folder());
+    auto heldStart = [&] {
+        gated.Forget(QStringLiteral("mkvextract"));
+        page->Reset();
+        page->PathEdit->setText(film);
+        page->SplitCheck->setChecked(false);
+        page->Start();
+        return testsupport::turnUntil([&] { return gated.Started(QStringLiteral("mkvextract")); });
+    };
+
+    // Held at the gate: the runner has it, the page is locked, a writer of the file is refused.
+    dialogs.Messages.clear();
+    ASSERT_TRUE(heldStart());
+    EXPECT_FALSE(gated.OpenedByWatchman()) << "the page held the window until the tool ended";
+    EXPECT_TRUE(page->Reading());
+    EXPECT_EQ(ToolRuns().RunTexts(), QStringList{QStringLiteral("mkvextract: Film.mkv")});
+    EXPECT_FALSE(ToolRuns().Refusal({film}).isEmpty());
+    for (QWidget *locked : std::initializer_list<QWidget *>{page->StartButton, page->ResetButton, page->JoinButton, page->PathEdit})
+        EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
+    page->Reset();
+    EXPECT_TRUE(page->Reading());
+    ToolRuns().StopAll();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_FALSE(page->Reading());
+    EXPECT_FALSE(page->Job());
+    EXPECT_TRUE(page->StartButton->isEnabled());
+    EXPECT_TRUE(page->PathEdit->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_TRUE(StatusText().startsWith(OwnText(QStringLiteral("Stopped.")).chopped(1))) << StatusText().toStdString();
+
+    // Another program replaces the file while mkvextract reads it for the backups.
+    ASSERT_TRUE(heldStart());
+    SaveAsOtherProgram(film, testsupport::readFile(films.Other));
+    gated.Open();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    EXPECT_FALSE(page->Job());
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("\"%1\" was changed by another program while it was read; read it again.")).arg(film));
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(page->StartButton->isEnabled());
+
+    // Its own file again: read, the backup made, the page ready for editions.
+    SaveAsOtherProgram(film, filmBytes);
+    page->Start();
+    ASSERT_TRUE(testsupport::waitForToolRuns());
+    ASSERT_TRUE(page->Job());
+    EXPECT_EQ(page->PartsTree->model()->rowCount(), 5);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_TRUE(page->ResetButton->isEnabled());
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_EQ(testsupport::readFile(film), filmBytes);
 }
