@@ -429,6 +429,7 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         // mkvmerge keeps an empty language of a nested simple tag as it stands (of size 0).
         {"", "<TagLanguageIETF></TagLanguageIETF>", true, true},
         {"", "<TagLanguage>ger</TagLanguage><TagLanguageIETF></TagLanguageIETF>", true, true},
+        {"", "<TagLanguage></TagLanguage>", true, true},
     };
     for (const auto &c : cases) {
         const QByteArray simple = c.nested ? QByteArray("<Simple><Name>B</Name><String>y</String>") + c.simple + "</Simple>"
