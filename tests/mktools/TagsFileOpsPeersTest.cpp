@@ -604,6 +604,8 @@ TEST_F(TagsFileOpsPeers, LanguagesOfSimpleTagsAsMkvmergeKeepsThemOnEveryRoute)
             EXPECT_EQ(otherDump, dump);
             EXPECT_EQ(SavedText(*other), saved);
         }
+        // A copy of the tree (a duplicated tab, a pasted element) keeps them.
+        EXPECT_EQ(SavedText(*fromFile.Clone()), saved);
         // mkvmerge makes of the saved file what it made of the original.
         ASSERT_TRUE(writeFile(dir + "/saved.xml", saved.toUtf8()));
         const QString remuxed = dir + "/remuxed.mkv";
