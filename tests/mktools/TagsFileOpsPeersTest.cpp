@@ -1,6 +1,7 @@
 // Writing tags into Matroska files with the real mkvmerge, mkvpropedit and mkvextract, and the
 // save-all pass over tabs.
 #include "common/DamagedMatroska.h"
+#include "common/TagsXmlRoutes.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "base/Texts.h"
@@ -561,13 +562,9 @@ TEST_F(TagsFileOpsPeers, LanguagesOfSimpleTagsAsMkvmergeKeepsThemOnEveryRoute)
         ASSERT_EQ(rc >= 2 ? 2 : 0, c.kept == refused ? 2 : 0) << out.toStdString();
 
         // The tags XML routes.
-        TMkTags fromFile, fromText, fromDocument;
-        QString fileError, textError, documentError;
-        LoadTagsXml(&fromFile, fileError, file, false);
-        LoadTagsXmlText(&fromText, QString::fromUtf8(xml), textError);
-        auto document = std::make_unique<QDomDocument>();
-        ASSERT_TRUE(document->setContent(xml));
-        LoadTagsXml(&fromDocument, documentError, QString(), false, std::move(document));
+        TTagsXmlRoutes routes;
+        ASSERT_TRUE(routes.Read(file, xml));
+        auto &[fromFile, fromText, fromDocument, fileError, textError, documentError] = routes;
         if (c.kept == refused) {
             EXPECT_TRUE(textError.contains(QLatin1String(" in line 3 "))) << textError.toStdString();
             EXPECT_EQ(fileError, file + ": " + textError);
