@@ -1,6 +1,7 @@
 #include "MatroskaTags.h"
 #include "base/Texts.h"
 
+#include "langtags/LegacyLanguages.h"
 #include "model/MatroskaTagsXml.h"
 
 #include <QFile>
@@ -147,6 +148,17 @@ TTagClass *TTagsClass::InsertTag(int index)
 }
 
 // =============================================================================================
+void KeepNestedLanguages(TSimpleTagClass *simple, bool hasLegacy, const QString &legacy, bool hasIETF)
+{
+    if (!hasIETF && !hasLegacy) {
+        simple->TagLanguageIETF = QStringLiteral("und");
+    } else if (!hasIETF) {
+        const QString tag = TagLanguageToIETF(legacy);
+        simple->TagLanguageIETF = tag.isEmpty() ? legacy : tag;
+    }
+    simple->ReadLanguages = {true, hasLegacy, hasIETF, hasLegacy ? legacy : QString(), simple->TagLanguageIETF};
+}
+
 // Deep copies
 
 std::unique_ptr<TSimpleTagClass> CloneSimpleTag(const TSimpleTagClass *source)
@@ -160,7 +172,7 @@ std::unique_ptr<TSimpleTagClass> CloneSimpleTag(const TSimpleTagClass *source)
     copy->Value = source->Value;
     copy->IsString = source->IsString;
     copy->HasValue = source->HasValue;
-    copy->EmptyLanguage = source->EmptyLanguage;
+    copy->ReadLanguages = source->ReadLanguages;
     for (int i = 0; i < source->Count(); ++i)
         TTagsAccess::Children(copy.get()).Insert(copy->Count(), CloneSimpleTag(source->GetChild(i)));
     return copy;
@@ -572,7 +584,7 @@ void ApplySimpleValues(TSimpleTagClass *dst, const TSimpleTagClass *src, const T
         dst->Value = src->Value;
     if (use.UseLanguage) {
         dst->TagLanguageIETF = src->TagLanguageIETF;
-        dst->EmptyLanguage = src->EmptyLanguage;
+        dst->ReadLanguages = src->ReadLanguages;
     }
     if (use.UseDefault)
         dst->DefaultLanguage = src->DefaultLanguage;
@@ -910,7 +922,7 @@ bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, co
             simple->DefaultLanguage = flag;
             break;
         case stvLng:
-            simple->TagLanguageIETF = text;
+            simple->SetLanguage(text);
             break;
         }
     }

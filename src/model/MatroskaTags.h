@@ -88,7 +88,7 @@ public:
     TSimpleTagClass();
 
     QString Name;
-    QString TagLanguageIETF; // the one language kept; the legacy code exists only in the XML
+    QString TagLanguageIETF; // the language the editor shows and edits
     // TagDefault as the file holds it: 0 or 1, and any other number mkvmerge keeps; the editor
     // shows anything but 0 as set.
     quint64 DefaultLanguage = 0;
@@ -97,9 +97,29 @@ public:
     // false: the file gave neither String nor Binary, which mkvmerge allows of a nested simple
     // tag and of one that holds nested ones; written so again unless a value was given since.
     bool HasValue = true;
-    // The file gave an empty TagLanguageIETF, which mkvmerge keeps of a nested simple tag: written
-    // so again while the language stays empty.
-    bool EmptyLanguage = false;
+    // The language elements of a nested simple tag as the file gave them. mkvmerge keeps them as
+    // written there (an empty one, a legacy code beside another IETF tag, either alone, neither),
+    // so they are written so again while TagLanguageIETF is still what was read of them; an edit
+    // of the language writes both anew, made of the IETF tag.
+    struct TReadLanguages
+    {
+        bool Kept = false;      // read from a file, of a nested simple tag
+        bool HasLegacy = false; // a TagLanguage was given: Legacy as written
+        bool HasIETF = false;   // a TagLanguageIETF was given: Read as written
+        QString Legacy;
+        QString Read;           // TagLanguageIETF as the reading left it
+    };
+    TReadLanguages ReadLanguages;
+    // Whether the language elements of a nested simple tag are written as read: its language
+    // was not edited.
+    bool LanguagesAsRead() const { return ReadLanguages.Kept && TagLanguageIETF == ReadLanguages.Read; }
+    // An edit of the language: both elements are written anew, made of the tag, even where the
+    // same tag is chosen again.
+    void SetLanguage(const QString &tag)
+    {
+        TagLanguageIETF = tag;
+        ReadLanguages = {};
+    }
 
     int Count() const { return m_children.Count(); }
     TSimpleTagClass *GetChild(int index) const { return m_children.At(index); }
@@ -270,6 +290,11 @@ private:
     quint64 m_serial;
     TTreeLife m_life;
 };
+
+// The language of a nested simple tag read from a file (a TagLanguageIETF as given, else the tag
+// made of the legacy code, a code without one kept as it is for the editor's check to name, else
+// "und"), keeping the elements as given for the writer.
+void KeepNestedLanguages(TSimpleTagClass *simple, bool hasLegacy, const QString &legacy, bool hasIETF);
 
 // Deep copies.
 std::unique_ptr<TSimpleTagClass> CloneSimpleTag(const TSimpleTagClass *source);

@@ -13,8 +13,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-// The XML keeps a legacy TagLanguage beside TagLanguageIETF; the tree keeps only the IETF tag,
-// so the legacy code is converted at this boundary in both directions.
+// The XML keeps a legacy TagLanguage beside TagLanguageIETF; the tree keeps the IETF tag, so the
+// legacy code is converted at this boundary in both directions. Only the language elements of a
+// nested simple tag are also kept as written, since mkvmerge keeps them so.
 
 namespace {
 
@@ -98,7 +99,7 @@ QString NoTargetTypeValueText(QStringView element, qint64 line)
         .arg(line);
 }
 
-// The language of a simple tag once its children are read: the IETF tag, else the one made of
+// The language of a simple tag of the tag itself once its children are read: the IETF tag, else the one made of
 // the legacy code. false with the message when the language that counts is empty: mkvmerge
 // refuses an empty language element, unless a TagLanguageIETF makes the TagLanguage unused; read
 // as it stands, the empty language would be left out by the writer and come back as "und".
@@ -354,9 +355,9 @@ bool EndSimple(TSimpleTagClass *simple, const TSimpleRead &read, qint64 line, in
         return false;
     }
     simple->HasValue = read.hasValue;
-    // mkvmerge keeps an empty language of a nested simple tag as it stands (of size 0).
-    if (level > 1 && read.hasIETF && simple->TagLanguageIETF.isEmpty()) {
-        simple->EmptyLanguage = true;
+    // mkvmerge keeps the languages of a nested simple tag as written, empty ones included.
+    if (level > 1) {
+        KeepNestedLanguages(simple, read.hasLegacy, read.legacy, read.hasIETF);
         return true;
     }
     return SettleLanguage(simple, read.hasIETF, read.ietfLine, read.hasLegacy, read.legacy, read.legacyLine,
@@ -926,11 +927,14 @@ void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple, bool nested
         WriteCharacters(w, simple->Value);
         w.writeEndElement();
     }
-    if (!simple->TagLanguageIETF.isEmpty()) {
+    if (nested && simple->LanguagesAsRead()) {
+        if (simple->ReadLanguages.HasLegacy)
+            WriteText(w, QStringLiteral("TagLanguage"), simple->ReadLanguages.Legacy);
+        if (simple->ReadLanguages.HasIETF)
+            WriteText(w, QStringLiteral("TagLanguageIETF"), simple->TagLanguageIETF);
+    } else if (!simple->TagLanguageIETF.isEmpty()) {
         WriteText(w, QStringLiteral("TagLanguage"), IETFToLegacyLanguage(simple->TagLanguageIETF));
         WriteText(w, QStringLiteral("TagLanguageIETF"), simple->TagLanguageIETF);
-    } else if (nested && simple->EmptyLanguage) {
-        WriteText(w, QStringLiteral("TagLanguageIETF"), QString());
     }
     w.writeTextElement(QStringLiteral("DefaultLanguage"), QString::number(simple->DefaultLanguage));
     for (int c = 0; c < simple->Count(); ++c)

@@ -1550,12 +1550,15 @@ struct TMatroska_Parser::TReader
                                         "mkvmerge requires one of them."))
                      .arg(At(e)));
         st.HasValue = string || binary;
-        // mkvmerge keeps an empty language of a nested simple tag as it stands (of size 0).
-        st.EmptyLanguage = depth > 1 && Holds(e, seen, K.TagLanguageIETF) && st.TagLanguageIETF.isEmpty();
+        // mkvmerge keeps the languages of a nested simple tag as written, empty ones included.
+        if (depth > 1) {
+            KeepNestedLanguages(&st, Holds(e, seen, K.TagLanguage), legacy, Holds(e, seen, K.TagLanguageIETF));
+            return;
+        }
         // Without a TagLanguageIETF an empty TagLanguage counts, and is refused.
-        if (depth == 1 && legacy.isEmpty() && Holds(e, seen, K.TagLanguage) && !Holds(e, seen, K.TagLanguageIETF))
+        if (legacy.isEmpty() && Holds(e, seen, K.TagLanguage) && !Holds(e, seen, K.TagLanguageIETF))
             LanguageTag(legacyElement);
-        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty() && !st.EmptyLanguage) {
+        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty()) {
             // A code mkvmerge does not read stays as it is, for the editor's check to name.
             const QString tag = TagLanguageToIETF(legacy);
             st.TagLanguageIETF = tag.isEmpty() ? legacy : tag;

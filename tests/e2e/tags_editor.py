@@ -1,5 +1,7 @@
-"""Tags editor: open an MKV's tags (a SimpleTag nested in another, tag languages, and five levels
-of nesting whose parents hold no value of their own, as mkvmerge writes them), change a value,
+"""Tags editor: open an MKV's tags (a SimpleTag nested in another, tag languages, nested ones with
+an empty language beside a legacy code, an empty legacy code alone and no language at all, which
+mkvmerge keeps as written, and five levels of nesting whose parents hold no value of their own,
+as mkvmerge writes them), change a value,
 add a SimpleTag, save into a copy: the copy holds tags, so "Save file as" asks first, naming the
 file and what it holds; Escape and the title bar's close button keep the copy byte for byte;
 "Replace tags" writes, and the whole mkvextract output of the copy is that of a file made from
@@ -28,6 +30,9 @@ TAGS = ('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTyp
         "<Simple><Name>ARTIST</Name><String>Someone</String>"
         "<Simple><Name>SORT_WITH</Name><String>One, Some</String><TagLanguage>ger</TagLanguage>"
         "<TagLanguageIETF>de</TagLanguageIETF></Simple>"
+        "<Simple><Name>LABEL</Name><String>Kept</String><TagLanguage>ger</TagLanguage>"
+        "<TagLanguageIETF></TagLanguageIETF></Simple>"
+        "<Simple><Name>URL</Name><String>Kept too</String><TagLanguage></TagLanguage></Simple>"
         "</Simple></Tag>"
         # Parents without a String or Binary: read, shown and saved without a value.
         "<Tag><Targets><TargetTypeValue>30</TargetTypeValue></Targets>"
@@ -50,15 +55,7 @@ def expected_tags(extracted):
     added = ET.SubElement(first, "Simple")
     ET.SubElement(added, "Name").text = "COMMENT"
     ET.SubElement(added, "String").text = "Added by hand"
-    # mkvmerge leaves a nested SimpleTag without a language as written; the save names
-    # Matroska's default for it, "und" (the same meaning, one element more).
-    for parent in root.iter("Simple"):
-        for nested in parent.findall("Simple"):
-            if nested.find("TagLanguageIETF") is None:
-                language = ET.Element("TagLanguageIETF")
-                language.text = "und"
-                inner = nested.find("Simple")
-                nested.insert(list(nested).index(inner) if inner is not None else len(nested), language)
+    # The languages of nested SimpleTags stay as mkvmerge keeps them: as written.
     return '<?xml version="1.0"?>\n' + ET.tostring(root, encoding="unicode")
 
 
@@ -78,6 +75,7 @@ def test(s):
     shutil.copyfile(movie, copy)
     before = extracted_text(movie)
     assert "SORT_WITH" in before and "<TagLanguage>ger</TagLanguage>" in before, before
+    assert "<TagLanguageIETF></TagLanguageIETF>" in before and "<TagLanguage></TagLanguage>" in before, before
     assert "<Name>SIDE</Name>\n" in before and "Fifth level" in before, before
     # The oracle: a copy of the file whose tags mkvpropedit replaced by the expected ones, as
     # mkvextract writes them.

@@ -1,6 +1,7 @@
 // Writing tags into Matroska files with the real mkvmerge, mkvpropedit and mkvextract, and the
 // save-all pass over tabs.
 #include "common/DamagedMatroska.h"
+#include "common/TagsXmlRoutes.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "base/Texts.h"
@@ -8,8 +9,10 @@
 #include "mktools/TagsFileOps.h"
 #include "model/MatroskaTagsXml.h"
 #include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 
@@ -454,5 +457,175 @@ TEST_F(TagsFileOpsPeers, SaveAllCountsAWriteThatNeverRanAsNotWritten)
             << result->Errors.toStdString();
         EXPECT_EQ(QFileInfo::exists(xml), !c.stopped);
         EXPECT_TRUE(readFile(mkv) == "matroska");
+    }
+}
+
+namespace {
+
+// The language elements of the simple tag named B in a tags XML, in the order written:
+// "TagLanguage=ger", "TagLanguageIETF=de".
+QStringList LanguagesOfB(const QByteArray &xml)
+{
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return {QStringLiteral("not well-formed")};
+    QStringList out;
+    const QDomNodeList simples = document.elementsByTagName(QStringLiteral("Simple"));
+    for (int i = 0; i < simples.size(); ++i) {
+        const QDomElement simple = simples.at(i).toElement();
+        if (simple.firstChildElement(QStringLiteral("Name")).text() != QLatin1String("B"))
+            continue;
+        for (QDomElement c = simple.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            if (c.tagName().startsWith(QLatin1String("TagLanguage")))
+                out << c.tagName() + "=" + c.text();
+    }
+    return out;
+}
+
+QString SavedText(TMkTags &tags)
+{
+    QString text;
+    EXPECT_TRUE(SaveTagsXmlText(&tags, text));
+    return text;
+}
+
+} // namespace
+
+// The language elements of a simple tag, nested or of the tag itself, as mkvmerge keeps them.
+// Each form is muxed by mkvmerge (the oracle: refused, or what mkvextract gives back of it) and
+// read on every route: the tags XML as a file, as text and as a document, the MKV by the built-in
+// reader and through mkvextract. Every route gives mkvmerge's answer and one tree, which a save
+// without an edit writes as mkvmerge kept it, into an XML and into the MKV through mkvpropedit:
+// mkvmerge keeps the languages of a nested simple tag as written (the legacy code too) and makes
+// those of a tag's own simple tag anew of the IETF tag. An edit of the language replaces both
+// elements, also where the same language is chosen again.
+TEST_F(TagsFileOpsPeers, LanguagesOfSimpleTagsAsMkvmergeKeepsThemOnEveryRoute)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_TOOL("mkvpropedit");
+    const QString dir = makeTempDir(QStringLiteral("tagslanguages"));
+    ASSERT_TRUE(writeFile(dir + "/sub.srt", "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    const QString legacy = QStringLiteral("TagLanguage="), ietf = QStringLiteral("TagLanguageIETF=");
+    const QStringList refused{QStringLiteral("refused")};
+    const struct
+    {
+        bool nested;        // B beneath the tag's simple tag A, else beside it
+        const char *form;   // B's language elements as written
+        QStringList kept;   // what mkvextract gives back of them; refused: mkvmerge refuses the file
+        QStringList saved;  // as an open and save without an edit writes them
+        QStringList again;  // as written once the language B holds is chosen again
+    } cases[] = {
+        {false, "<TagLanguage></TagLanguage>", refused, {}, {}},
+        {false, "<TagLanguage>ger</TagLanguage><TagLanguageIETF></TagLanguageIETF>", refused, {}, {}},
+        {false, "<TagLanguageIETF></TagLanguageIETF>", refused, {}, {}},
+        {false, "<TagLanguage>ger</TagLanguage><TagLanguageIETF>de</TagLanguageIETF>", {legacy + "ger", ietf + "de"},
+         {legacy + "ger", ietf + "de"}, {legacy + "ger", ietf + "de"}},
+        {false, "<TagLanguage>fre</TagLanguage><TagLanguageIETF>de</TagLanguageIETF>", {legacy + "ger", ietf + "de"},
+         {legacy + "ger", ietf + "de"}, {legacy + "ger", ietf + "de"}},
+        {false, "<TagLanguage>ger</TagLanguage>", {legacy + "ger", ietf + "de"}, {legacy + "ger", ietf + "de"},
+         {legacy + "ger", ietf + "de"}},
+        // mkvmerge leaves out the legacy "und", Matroska's default.
+        {false, "", {ietf + "und"}, {legacy + "und", ietf + "und"}, {legacy + "und", ietf + "und"}},
+        {true, "<TagLanguage></TagLanguage>", {legacy}, {legacy}, {}},
+        {true, "<TagLanguage>ger</TagLanguage><TagLanguageIETF></TagLanguageIETF>", {legacy + "ger", ietf},
+         {legacy + "ger", ietf}, {}},
+        {true, "<TagLanguage>ger</TagLanguage><TagLanguageIETF>de</TagLanguageIETF>", {legacy + "ger", ietf + "de"},
+         {legacy + "ger", ietf + "de"}, {legacy + "ger", ietf + "de"}},
+        {true, "<TagLanguage>fre</TagLanguage><TagLanguageIETF>de</TagLanguageIETF>", {legacy + "fre", ietf + "de"},
+         {legacy + "fre", ietf + "de"}, {legacy + "ger", ietf + "de"}},
+        {true, "<TagLanguage>ger</TagLanguage>", {legacy + "ger"}, {legacy + "ger"}, {legacy + "ger", ietf + "de"}},
+        {true, "<TagLanguageIETF></TagLanguageIETF>", {ietf}, {ietf}, {}},
+        {true, "<TagLanguage></TagLanguage><TagLanguageIETF></TagLanguageIETF>", {legacy, ietf}, {legacy, ietf}, {}},
+        {true, "<TagLanguage></TagLanguage><TagLanguageIETF>fr</TagLanguageIETF>", {legacy, ietf + "fr"},
+         {legacy, ietf + "fr"}, {legacy + "fre", ietf + "fr"}},
+        // A code mkvmerge reads in no other place is kept as it stands; chosen again, it is a tag
+        // without a legacy code.
+        {true, "<TagLanguage>xyz</TagLanguage>", {legacy + "xyz"}, {legacy + "xyz"}, {legacy, ietf + "xyz"}},
+        {true, "", {}, {}, {legacy + "und", ietf + "und"}},
+    };
+    for (const auto &c : cases) {
+        const QByteArray b = QByteArray("<Simple><Name>B</Name><String>y</String>") + c.form + "</Simple>";
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<Tags>\n<Tag><Targets/><Simple><Name>A</Name><String>x</String>"
+                               + (c.nested ? b : QByteArray()) + "</Simple>" + (c.nested ? QByteArray() : b)
+                               + "</Tag>\n</Tags>\n";
+        SCOPED_TRACE(xml.toStdString());
+        const QString file = dir + "/in.xml";
+        ASSERT_TRUE(writeFile(file, xml));
+        const QString mkv = dir + "/muxed.mkv";
+        QFile::remove(mkv);
+        QByteArray out;
+        const int rc = runTool(QStringLiteral("mkvmerge"), {"-q", "-o", mkv, "--global-tags", file,
+                                                            "--disable-track-statistics-tags", dir + "/sub.srt"},
+                               &out);
+        // The table holds mkvmerge's answer.
+        ASSERT_EQ(rc >= 2 ? 2 : 0, c.kept == refused ? 2 : 0) << out.toStdString();
+
+        // The tags XML routes.
+        TTagsXmlRoutes routes;
+        ASSERT_TRUE(routes.Read(file, xml));
+        auto &[fromFile, fromText, fromDocument, fileError, textError, documentError] = routes;
+        if (c.kept == refused) {
+            EXPECT_TRUE(textError.contains(QLatin1String(" in line 3 "))) << textError.toStdString();
+            EXPECT_EQ(fileError, file + ": " + textError);
+            EXPECT_EQ(documentError, textError);
+            continue;
+        }
+        ASSERT_TRUE(fileError.isEmpty()) << fileError.toStdString();
+        ASSERT_TRUE(textError.isEmpty()) << textError.toStdString();
+        ASSERT_TRUE(documentError.isEmpty()) << documentError.toStdString();
+        const QString theirs = dir + "/extracted.xml";
+        QFile::remove(theirs);
+        ASSERT_EQ(runTool(QStringLiteral("mkvextract"), {mkv, "tags", theirs}), 0);
+        const QByteArray extractedBytes = readFile(theirs);
+        ASSERT_EQ(LanguagesOfB(extractedBytes), c.kept) << extractedBytes.toStdString();
+
+        // The Matroska routes: the built-in reader and mkvextract's XML.
+        TMkTags builtIn, byMkvextract;
+        TMatroska_Parser parser(mkv, {mptTags});
+        ASSERT_TRUE(parser.GetTags(builtIn, false)) << parser.ErrorText.toStdString();
+        TMTX mtx;
+        ASSERT_TRUE(mtx.ExtractChapsTags(mkv, QString(), false, true)) << mtx.ErrorText.toStdString();
+        QString extractError;
+        LoadTagsXml(&byMkvextract, extractError, QString(), false, std::move(mtx.TagsXML));
+        ASSERT_TRUE(extractError.isEmpty()) << extractError.toStdString();
+
+        // One tree, saved alike, as mkvmerge kept it.
+        QString dump;
+        fromFile.DumpAsText(dump);
+        const QString saved = SavedText(fromFile);
+        EXPECT_EQ(LanguagesOfB(saved.toUtf8()), c.saved) << saved.toStdString();
+        for (TMkTags *other : {&fromText, &fromDocument, &builtIn, &byMkvextract}) {
+            QString otherDump;
+            other->DumpAsText(otherDump);
+            EXPECT_EQ(otherDump, dump);
+            EXPECT_EQ(SavedText(*other), saved);
+        }
+        // A copy of the tree (a duplicated tab, a pasted element) keeps them.
+        EXPECT_EQ(SavedText(*fromFile.Clone()), saved);
+        // mkvmerge makes of the saved file what it made of the original.
+        ASSERT_TRUE(writeFile(dir + "/saved.xml", saved.toUtf8()));
+        const QString remuxed = dir + "/remuxed.mkv";
+        QFile::remove(remuxed);
+        ASSERT_EQ(runTool(QStringLiteral("mkvmerge"), {"-q", "-o", remuxed, "--global-tags", dir + "/saved.xml",
+                                                        "--disable-track-statistics-tags", dir + "/sub.srt"}),
+                  0);
+        ASSERT_EQ(runTool(QStringLiteral("mkvextract"), {remuxed, "tags", theirs}), 0);
+        EXPECT_EQ(readFile(theirs), extractedBytes);
+
+        // The MKV opened and saved without an edit (mkvpropedit): its tags as they were.
+        const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&builtIn, mkv, false, false, {});
+        ASSERT_EQ(r.Outcome, TTagsIntoMatroska::Written) << r.ErrorText.toStdString();
+        ASSERT_EQ(runTool(QStringLiteral("mkvextract"), {mkv, "tags", theirs}), 0);
+        EXPECT_EQ(readFile(theirs), extractedBytes);
+
+        // An edit of the language: both elements made anew of the tag chosen, the same one too.
+        const TXMLIndex pathOfB = c.nested ? TXMLIndex{0, 0, 1, 0} : TXMLIndex{0, 0, 2};
+        TSimpleTagClass *simple = fromFile.GetItemAtPath(pathOfB)->AsSimpleTag();
+        ASSERT_EQ(simple->Name, "B");
+        ASSERT_TRUE(fromFile.EditSimpleTags(pathOfB, stvLng, simple->TagLanguageIETF, true, arNone, 0));
+        EXPECT_EQ(LanguagesOfB(SavedText(fromFile).toUtf8()), c.again);
+        ASSERT_TRUE(fromText.EditSimpleTags(pathOfB, stvLng, QStringLiteral("fr"), true, arNone, 0));
+        EXPECT_EQ(LanguagesOfB(SavedText(fromText).toUtf8()), QStringList({legacy + "fre", ietf + "fr"}));
     }
 }

@@ -1,6 +1,7 @@
 // Tags XML exchanged with MKVToolNix.
 #include "model/MatroskaTagsXml.h"
 
+#include "common/TagsXmlRoutes.h"
 #include "common/TestSupport.h"
 
 #include <QDomDocument>
@@ -429,6 +430,7 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         // mkvmerge keeps an empty language of a nested simple tag as it stands (of size 0).
         {"", "<TagLanguageIETF></TagLanguageIETF>", true, true},
         {"", "<TagLanguage>ger</TagLanguage><TagLanguageIETF></TagLanguageIETF>", true, true},
+        {"", "<TagLanguage></TagLanguage>", true, true},
     };
     for (const auto &c : cases) {
         const QByteArray simple = c.nested ? QByteArray("<Simple><Name>B</Name><String>y</String>") + c.simple + "</Simple>"
@@ -662,13 +664,9 @@ TEST(TagsPeer, ElementsMkvmergeRefusesAreRefusedWithTheirLine)
         EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/t.mkv", "--tags", "0:" + file, srt}, &out), peerReads ? 0 : 2)
             << out.toStdString();
 
-        TMkTags fromFile, fromText, fromDocument;
-        QString fileError, textError, documentError;
-        LoadTagsXml(&fromFile, fileError, file, false);
-        LoadTagsXmlText(&fromText, QString::fromUtf8(xml), textError);
-        auto document = std::make_unique<QDomDocument>();
-        ASSERT_TRUE(document->setContent(xml));
-        LoadTagsXml(&fromDocument, documentError, QString(), false, std::move(document));
+        TTagsXmlRoutes routes;
+        ASSERT_TRUE(routes.Read(file, xml));
+        auto &[fromFile, fromText, fromDocument, fileError, textError, documentError] = routes;
         if (!c.refused) {
             EXPECT_TRUE(fileError.isEmpty()) << fileError.toStdString();
             EXPECT_TRUE(textError.isEmpty()) << textError.toStdString();

@@ -325,9 +325,13 @@ TEST(MatroskaReadersAgree, CharactersChecksumsAndEmptyLanguagesAsMkvmergeReadsTh
     const QString dir = testsupport::makeTempDir(QStringLiteral("readerschars"));
     const QByteArray first = Edition(11, {Atom(101, 1000000000, "First")});
     const QByteArray crc = El("CRC-32", QByteArray(4, '\0'));
-    const QByteArray nested = El("SimpleTag", Str("TagName", "P") + Str("TagString", "x")
-                                                  + El("SimpleTag", Str("TagName", "Q") + Str("TagString", "y")
-                                                                        + El("TagLanguageIETF", QByteArray())));
+    // A tag whose simple tag holds one with these language elements.
+    const auto nested = [](const QByteArray &languages) {
+        return Master("Tags", {El("Tag", El("Targets", QByteArray())
+                                             + El("SimpleTag", Str("TagName", "P") + Str("TagString", "x")
+                                                                   + El("SimpleTag", Str("TagName", "Q") + Str("TagString", "y")
+                                                                                         + languages)))});
+    };
     const struct
     {
         const char *what;
@@ -351,8 +355,15 @@ TEST(MatroskaReadersAgree, CharactersChecksumsAndEmptyLanguagesAsMkvmergeReadsTh
          false, 2, "The CRC-32 element (0xBF) at position", nullptr},
         {"two CRC-32 in a simple tag", Master("Tags", {Tag({Simple("A", "x", {crc, crc})})}), true, 2,
          "The CRC-32 element (0xBF) at position", nullptr},
-        {"an empty language of a nested simple tag", Master("Tags", {El("Tag", El("Targets", QByteArray()) + nested)}), true, 0,
-         nullptr, "+++SimpleTag: Name=Q, String=y, LanguageIETF=, ", "<TagLanguageIETF></TagLanguageIETF>"},
+        {"an empty language of a nested simple tag", nested(El("TagLanguageIETF", QByteArray())), true, 0, nullptr,
+         "+++SimpleTag: Name=Q, String=y, LanguageIETF=, ", "<TagLanguageIETF></TagLanguageIETF>"},
+        {"an empty legacy language of a nested simple tag", nested(El("TagLanguage", QByteArray())), true, 0, nullptr,
+         "+++SimpleTag: Name=Q, String=y, LanguageIETF=, ", "<TagLanguage></TagLanguage>"},
+        {"a legacy code beside an empty language of a nested simple tag",
+         nested(Str("TagLanguage", "ger") + El("TagLanguageIETF", QByteArray())), true, 0, nullptr,
+         "+++SimpleTag: Name=Q, String=y, LanguageIETF=, ", "<TagLanguage>ger</TagLanguage>"},
+        {"a legacy code beside another language of a nested simple tag", nested(Str("TagLanguage", "fre") + Str("TagLanguageIETF", "de")),
+         true, 0, nullptr, "+++SimpleTag: Name=Q, String=y, LanguageIETF=de, ", "<TagLanguage>fre</TagLanguage>"},
         {"an empty legacy language of a chapter",
          Master("Chapters", {Edition(11, {El("ChapterAtom", UInt("ChapterUID", 101) + UInt("ChapterTimeStart", 0)
                                                                 + Master("ChapterDisplay", {Str("ChapString", "A"),

@@ -801,7 +801,7 @@ void TTagsEditPanelUi::SetSimpleTagLanguage()
                                                                            SimpleTagEditRange, SimpleTagEditCount);
                                               });
     if (!r.Ranged)
-        s->TagLanguageIETF = language;
+        s->SetLanguage(language);
     finish(r.Errors, r.Ranged, 77);
 }
 

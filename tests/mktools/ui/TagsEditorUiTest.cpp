@@ -4,6 +4,7 @@
 #include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
+#include "langtags/ui/LanguageCombos.h"
 #include "mktools/TagsEditorSettings.h"
 #include "mktools/ui/TagsEditPanelUi.h"
 #include "mktools/ui/TagsEditorUi.h"
@@ -634,6 +635,42 @@ TEST_F(TagsEditorUiTest, NestedSimpleTagsShowTheirPathAndLanguage)
     EXPECT_EQ(tab()->Model->IndexOf(outer, 4).data().toString(), "de");
     EXPECT_EQ(tab()->Model->IndexOf(inner, 4).data().toString(), "und");
     EXPECT_EQ(tab()->Model->IndexOf(tag, 4).data().toString(), "");
+}
+
+// A nested SimpleTag keeps its language elements as the file gave them (the legacy code fre
+// beside de, as mkvmerge keeps it) until the user chooses its language in the panel: then both
+// are made anew of the tag, also when it is the one the SimpleTag already had.
+TEST_F(TagsEditorUiTest, ChoosingTheLanguageOfANestedSimpleTagReplacesBothElements)
+{
+    TTabSheet settingsPage;
+    TPageControl settings;
+    auto *page = settings.AddPage(QStringLiteral("TaS_MT_Edit_MkTags"));
+    TTagsEditPanelUi panel(*editor, &settings, page, registry, nullptr);
+    editor->AddTagsTab(true);
+    TMkTags *tags = tab()->Tags.get();
+    tags->Clear();
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(tags, QStringLiteral("<Tags><Tag><Simple><Name>A</Name><String>x</String><Simple><Name>B</Name>"
+                                                     "<String>y</String><TagLanguage>fre</TagLanguage>"
+                                                     "<TagLanguageIETF>de</TagLanguageIETF></Simple></Simple></Tag></Tags>"),
+                                error))
+        << error.toStdString();
+    editor->FillTagsTree(tab(), false);
+    const auto languages = [tags] {
+        QString text;
+        EXPECT_TRUE(SaveTagsXmlText(tags, text));
+        const qsizetype b = text.indexOf(QLatin1String("<Name>B</Name>"));
+        const QString of = text.mid(b, text.indexOf(QLatin1String("</Simple>"), b) - b);
+        return QStringList{of.section(QLatin1String("<TagLanguage>"), 1, 1).section('<', 0, 0),
+                           of.section(QLatin1String("<TagLanguageIETF>"), 1, 1).section('<', 0, 0)};
+    };
+    EXPECT_EQ(languages(), QStringList({"fre", "de"}));
+    focus({0, 0, 1, 0});
+    EXPECT_EQ(settings.tabText(0), "SimpleTag 1.1.2.1");
+    EXPECT_EQ(LanguageComboTag(panel.CBE_MT_Edit_TagSimpleTag_LngIETF, panel.CBE_MT_Edit_TagSimpleTag_LngIETF->currentIndex()),
+              "de");
+    panel.SetSimpleTagLanguage();
+    EXPECT_EQ(languages(), QStringList({"ger", "de"}));
 }
 
 namespace {
