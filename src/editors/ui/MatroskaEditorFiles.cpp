@@ -277,7 +277,7 @@ std::optional<TSaveOver> TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab
     const TSaveOver seen = TSaveOver::AsNow(file);
     if (!WarningOverrideFile)
         return seen;
-    // Chapters that cannot be read have their own question (MayReplaceChapters).
+    // Chapters that cannot be read have their own question, asked by the run (startChaptersWrite).
     const TMatroskaHeld held = ReadHeldChapters(file);
     if (!held.Holds() || !held.Unreadable.isEmpty() || AskReplaceMatroskaContent(file, HeldText(held, false), false))
         return seen;
@@ -461,30 +461,24 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         ExternalToolError(QStringLiteral("mkvpropedit"), why);
 }
 
-bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml,
+bool TMatroska::startChaptersWrite(const TMkChapters &chapters, const QString &file, const QString &keptXml,
                                    const TSaveOver &keptSeen, const TSaveOver &over, TMTXThen then, QString &why,
                                    bool checkChapters)
 {
+    why = ToolRuns().Refusal({file});
+    if (!why.isEmpty())
+        return false;
     auto runner = std::make_shared<TMTX>();
     runner->ConfirmUnguarded = AskWriteUnguarded;
     runner->WriteOver = over;
-    // The hand-over's text is made here, from the tree as it is now (the tab may be edited
-    // meanwhile); the work writes it.
+    // The run writes from a copy of the tree as it is now, UIDs kept: the tab may be edited
+    // meanwhile, and only the window's thread touches it. The copy goes on the run's thread.
+    auto copy = std::make_shared<std::unique_ptr<TMkChapters>>(chapters.CopyForWriting());
     const bool comments = !keptXml.isEmpty() && MatroskaSettings.useComments;
-    QString error;
-    chapters.WriteToString = true;
-    SaveChaptersXml(chapters, error, QString(), comments);
-    chapters.WriteToString = false;
-    const auto text = std::make_shared<QString>(std::exchange(chapters.XmlText, QString()));
-    if (!error.isEmpty()) {
-        why = error;
-        return false;
-    }
     std::function<bool(const QString &, const QString &, bool)> confirmUnreadable = AskReplaceUnreadableChapters;
     if (ConfirmUnreadableChapters)
         confirmUnreadable = [confirm = ConfirmUnreadableChapters](const QString &f, const QString &why, bool) { return confirm(f, why); };
     auto ok = std::make_shared<bool>(false);
-    auto notSaved = std::make_shared<QString>();
     if (ToolRuns().Start(
             QStringLiteral("mkvpropedit"), {file}, this,
             [=](TToolRunControl &run) {
@@ -498,51 +492,28 @@ bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, c
                     const bool whole = unreadable.isEmpty();
                     if (!reason.isEmpty() &&
                         !run.Ask([confirmUnreadable, file, reason, whole] { return confirmUnreadable(file, reason, whole); })) {
-                        if (!run.Stopped())
-                            *notSaved = whole ? droppedText() : notReadText();
+                        // A refusal is a save that did not happen: said, not left to an empty
+                        // status line.
+                        if (!run.Stopped()) {
+                            runner->Declined = true;
+                            runner->ErrorText = whole ? droppedText() : notReadText();
+                        }
+                        copy->reset();
                         return;
                     }
                 }
                 const QString xml = runner->WriteHandOver(file, QStringLiteral("chapters.xml"), keptXml,
                                                           [&](const QString &path, QString &failure) {
-                                                              SaveTextFile(path, *text, failure,
-                                                                           keptXml.isEmpty() ? TSaveOver() : keptSeen);
+                                                              SaveChaptersXml(**copy, failure, path, comments,
+                                                                              keptXml.isEmpty() ? TSaveOver() : keptSeen);
                                                           });
+                copy->reset();
                 *ok = !xml.isEmpty() && runner->SaveChapsTags(file, xml, QString());
             },
-            [runner, ok, notSaved, then = std::move(then)](const TToolRunEnd &end) {
-                // A refusal is a save that did not happen: said, not left to an empty status line.
-                if (!notSaved->isEmpty()) {
-                    SetStatusText(StatusColorWarning, *notSaved, true);
-                    return;
-                }
-                then(*runner, *ok, end);
-            }))
+            [runner, ok, then = std::move(then)](const TToolRunEnd &end) { then(*runner, *ok, end); }))
         return true;
     why = ToolRuns().Refusal({file});
     return false;
-}
-
-bool TMatroska::MayReplaceChapters(const QString &matroskaFile, QString *refusal)
-{
-    // Chapters that cannot be read, and elements of readable ones that the tab has no place for,
-    // are lost by a save alike: both are asked about.
-    QString dropped;
-    const QString unreadable = UnreadableMatroskaChapters(matroskaFile, &dropped);
-    const QString why = unreadable.isEmpty() ? dropped : unreadable;
-    if (why.isEmpty())
-        return true;
-    const bool replace = ConfirmUnreadableChapters ? ConfirmUnreadableChapters(matroskaFile, why)
-                                                   : AskReplaceUnreadableChapters(matroskaFile, why, unreadable.isEmpty());
-    // A refusal is a save that did not happen: said, not left to an empty status line.
-    const QString notSaved = unreadable.isEmpty() ? droppedText() : notReadText();
-    if (replace)
-        SetStatusText(StatusColorIdle, QString(), false);
-    else
-        SetStatusText(StatusColorWarning, notSaved, true);
-    if (refusal)
-        *refusal = replace ? QString() : notSaved;
-    return replace;
 }
 
 // Save all goes through the tabs in order (TSaveAllPass); a write into a Matroska file runs off
@@ -632,10 +603,6 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
         pass->NotSaved(path, LangDialogText(11));
         return TSaveAllPass::Done;
     }
-    if (QString refusal; !MayReplaceChapters(path, &refusal)) {
-        pass->NotSaved(path, refusal);
-        return TSaveAllPass::Done;
-    }
     const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName) : QString();
     const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
@@ -658,7 +625,7 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
             }
             pass->Ended(end.Stopped);
         },
-        why);
+        why, true);
     if (started)
         return TSaveAllPass::Running;
     pass->NotSaved(path, why);
