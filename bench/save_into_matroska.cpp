@@ -1,9 +1,9 @@
 // Saving the chapters of a tab into a Matroska file of 100,000 chapters (made by mkvmerge from
 // chapters XML), in the parts the save is made of: what the window's thread does at the key (the
-// tree's check for values the muxer refuses, its fingerprint, the copy the run writes from), what
-// the run does before mkvpropedit starts (the look at the chapters the file holds, the hand-over
-// file written from the copy, the copy let go), and the whole save with mkvpropedit, whose row
-// gives the program's own CPU time ("own_cpu_ms") beside the tool's ("tool_cpu_ms").
+// copy the run writes from), what the run does before mkvpropedit starts (the copy's check for
+// values the muxer refuses and its fingerprint, the look at the chapters the file holds, the
+// hand-over file written from the copy, the copy let go), and the whole save with mkvpropedit,
+// whose row gives the program's own CPU time ("own_cpu_ms") beside the tool's ("tool_cpu_ms").
 //
 // mkvmerge takes some minutes to make the file: MORVANE_BENCH_KEEP names a folder where it stays
 // for the next run (made when missing).
@@ -113,20 +113,18 @@ qint64 CpuNs(int who)
         + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000LL;
 }
 
-// What the window's thread does at the key: refuses what the muxer would refuse, notes what is
-// being written, and hands the run its copy.
-std::unique_ptr<TMkChapters> AtTheKey(const TMkChapters &tab, QString &fingerprint)
-{
-    if (!UnwritableChapterValue(tab).isEmpty())
-        return nullptr;
-    fingerprint = ChaptersFingerprint(tab);
-    return tab.CopyForWriting();
-}
+// What the window's thread does at the key: hands the run its copy.
+std::unique_ptr<TMkChapters> AtTheKey(const TMkChapters &tab) { return tab.CopyForWriting(); }
 
-// What the run does before the tool: the file's chapters looked at, the hand-over written from the
-// copy, which then goes. The hand-over's path; empty with the runner's error.
+// What the run does before the tool: the copy checked and its fingerprint taken (what the tab is
+// marked saved as), the file's chapters looked at, the hand-over written from the copy, which then
+// goes. The hand-over's path; empty with the runner's error.
 QString BeforeTheTool(TMTX &runner, const QString &file, std::unique_ptr<TMkChapters> copy)
 {
+    if (!UnwritableChapterValue(*copy).isEmpty() || ChaptersFingerprint(*copy).isEmpty()) {
+        runner.ErrorText = QStringLiteral("the muxer would refuse the chapters");
+        return {};
+    }
     QString dropped;
     if (!UnreadableMatroskaChapters(file, &dropped).isEmpty() || !dropped.isEmpty()) {
         runner.ErrorText = QStringLiteral("the file's chapters were not read whole");
@@ -146,9 +144,8 @@ void BM_AtTheKey(benchmark::State &state)
     if (!tab)
         return;
     for (auto _ : state) {
-        QString fingerprint;
-        std::unique_ptr<TMkChapters> copy = AtTheKey(*tab, fingerprint);
-        if (!copy || fingerprint.isEmpty()) {
+        std::unique_ptr<TMkChapters> copy = AtTheKey(*tab);
+        if (!copy || copy->Count() != 1) {
             state.SkipWithError("no copy");
             return;
         }
@@ -158,7 +155,7 @@ void BM_AtTheKey(benchmark::State &state)
     }
 }
 
-// The parts of it: the check for values the muxer refuses, the fingerprint, the copy.
+// Parts of the run's work: the check for values the muxer refuses, the fingerprint.
 void BM_UnwritableCheck(benchmark::State &state)
 {
     const std::unique_ptr<TMkChapters> tab = TabTree(MkvFile(int(state.range(0))), state);
@@ -180,17 +177,33 @@ void BM_Fingerprint(benchmark::State &state)
         benchmark::DoNotOptimize(ChaptersFingerprint(*tab));
 }
 
-// The copy alone.
-void BM_CopyForWriting(benchmark::State &state)
+// A tree copied the way a paste or a duplicate copies it (new UIDs), beside the copy at the key.
+void BM_Clone(benchmark::State &state)
 {
     const std::unique_ptr<TMkChapters> tab = TabTree(MkvFile(int(state.range(0))), state);
     if (!tab)
         return;
     for (auto _ : state) {
-        std::unique_ptr<TMkChapters> copy = tab->CopyForWriting();
+        std::unique_ptr<TMkChapters> copy = tab->Clone();
         state.PauseTiming();
         copy.reset();
         state.ResumeTiming();
+    }
+}
+
+// The tree's text as one string (SaveChaptersXmlText), as the window's thread made the hand-over
+// before the run got a copy of its own.
+void BM_TextOfTheTree(benchmark::State &state)
+{
+    const std::unique_ptr<TMkChapters> tab = TabTree(MkvFile(int(state.range(0))), state);
+    if (!tab)
+        return;
+    for (auto _ : state) {
+        QString text;
+        if (!SaveChaptersXmlText(*tab, text)) {
+            state.SkipWithError(text.toStdString().c_str());
+            return;
+        }
     }
 }
 
@@ -202,8 +215,7 @@ void BM_BeforeTheTool(benchmark::State &state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        QString fingerprint;
-        std::unique_ptr<TMkChapters> copy = AtTheKey(*tab, fingerprint);
+        std::unique_ptr<TMkChapters> copy = AtTheKey(*tab);
         TMTX runner;
         state.ResumeTiming();
         if (BeforeTheTool(runner, file, std::move(copy)).isEmpty()) {
@@ -232,9 +244,8 @@ void BM_SaveWithMkvpropedit(benchmark::State &state)
         }
         state.ResumeTiming();
         const qint64 own = CpuNs(RUSAGE_SELF), tool = CpuNs(RUSAGE_CHILDREN);
-        QString fingerprint;
         TMTX runner;
-        const QString xml = BeforeTheTool(runner, file, AtTheKey(*tab, fingerprint));
+        const QString xml = BeforeTheTool(runner, file, AtTheKey(*tab));
         if (xml.isEmpty() || !runner.SaveChapsTags(file, xml, QString())) {
             state.SkipWithError(runner.ErrorText.toStdString().c_str());
             return;
@@ -254,7 +265,8 @@ void Rows(benchmark::internal::Benchmark *b) { b->Arg(benchsmoke::Size(100000, 1
 BENCHMARK(BM_AtTheKey)->Apply(Rows)->Iterations(benchsmoke::Iterations(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnwritableCheck)->Apply(Rows)->Iterations(benchsmoke::Iterations(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fingerprint)->Apply(Rows)->Iterations(benchsmoke::Iterations(5))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyForWriting)->Apply(Rows)->Iterations(benchsmoke::Iterations(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clone)->Apply(Rows)->Iterations(benchsmoke::Iterations(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOfTheTree)->Apply(Rows)->Iterations(benchsmoke::Iterations(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BeforeTheTool)->Apply(Rows)->Iterations(benchsmoke::Iterations(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithMkvpropedit)->Apply(Rows)->Iterations(benchsmoke::Iterations(3))->Unit(benchmark::kMillisecond);
 

@@ -303,11 +303,13 @@ void TMatroska::SaveChapters(bool keepXml)
         SaveChaptersAs(keepXml);
         return;
     }
-    if (!readyToSave(CommitPendingEdit, *tab->Chapters))
+    if (CommitPendingEdit && !CommitPendingEdit())
         return;
     const QString path = tab->FileName();
     switch (MatroskaSaveKind(path)) {
     case mskXml: {
+        if (!readyToSave({}, *tab->Chapters))
+            return;
         const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
         if (!over)
             return;
@@ -328,11 +330,12 @@ void TMatroska::SaveChapters(bool keepXml)
             const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
             if (!over)
                 return;
-            // The tree as written; changes made while mkvpropedit runs stay unsaved.
+            // The tree as written; changes made while mkvpropedit runs stay unsaved. Its values
+            // are checked by the run, on its copy.
             SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml, *over,
-                                     [this, tab, saved = ChaptersFingerprint(*tab->Chapters)](bool ok) {
+                                     [this, tab](bool ok, const QString &written) {
                                          if (ok && indexOfTab(tab) >= 0)
-                                             savedTab(tab, saved);
+                                             savedTab(tab, written);
                                      });
         } else
             SaveChaptersAs(keepXml);
@@ -404,11 +407,11 @@ void TMatroska::SaveChaptersAs(bool keepXml)
             return;
         if (const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file))
             SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml, *over,
-                                     [this, tab, file, fingerprint = ChaptersFingerprint(*tab->Chapters)](bool ok) {
+                                     [this, tab, file](bool ok, const QString &written) {
                                          if (!ok || indexOfTab(tab) < 0)
                                              return;
                                          setTabFile(tab, file, true, true);
-                                         savedTab(tab, fingerprint);
+                                         savedTab(tab, written);
                                      });
         return;
     case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
@@ -420,7 +423,7 @@ void TMatroska::SaveChaptersAs(bool keepXml)
 }
 
 void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
-                                         const TSaveOver &over, std::function<void(bool saved)> then)
+                                         const TSaveOver &over, std::function<void(bool saved, const QString &written)> then)
 {
     if (!chapters)
         return;
@@ -439,8 +442,10 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     // The look at the file's chapters, the hand-over from a copy of the tree as it is now and
     // mkvpropedit run off the window's thread: the window answers from the key on.
     QString why;
-    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, keptSeen, over, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end) {
-        if (!ok) {
+    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, keptSeen, over, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end, const TChaptersWrite &write) {
+        if (!write.Unwritable.isEmpty()) {
+            ShowErrorMessage(write.Unwritable);
+        } else if (!ok) {
             // The message says what became of the Matroska file; a temporary hand-over file,
             // which nobody could find, goes with its folder (a kept one stays beside the file).
             if (end.Stopped)
@@ -453,7 +458,7 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
             SetStatusText(StatusColorOK, LangDialogText(59), true);
         }
         if (then)
-            then(ok);
+            then(ok, write.Fingerprint);
     }, why, true);
     // Mostly a full disk: the same box as a write that failed later says so, and that the
     // Matroska file was not touched.
@@ -462,8 +467,8 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
 }
 
 bool TMatroska::startChaptersWrite(const TMkChapters &chapters, const QString &file, const QString &keptXml,
-                                   const TSaveOver &keptSeen, const TSaveOver &over, TMTXThen then, QString &why,
-                                   bool checkChapters)
+                                   const TSaveOver &keptSeen, const TSaveOver &over, TChaptersWriteThen then,
+                                   QString &why, bool checkChapters)
 {
     why = ToolRuns().Refusal({file});
     if (!why.isEmpty())
@@ -479,10 +484,18 @@ bool TMatroska::startChaptersWrite(const TMkChapters &chapters, const QString &f
     if (ConfirmUnreadableChapters)
         confirmUnreadable = [confirm = ConfirmUnreadableChapters](const QString &f, const QString &why, bool) { return confirm(f, why); };
     auto ok = std::make_shared<bool>(false);
+    auto write = std::make_shared<TChaptersWrite>();
     if (ToolRuns().Start(
             QStringLiteral("mkvpropedit"), {file}, this,
             [=](TToolRunControl &run) {
                 run.Bind(*runner);
+                // What the muxer would refuse is refused before the file is looked at.
+                write->Unwritable = UnwritableChapterValue(**copy);
+                if (!write->Unwritable.isEmpty()) {
+                    copy->reset();
+                    return;
+                }
+                write->Fingerprint = ChaptersFingerprint(**copy);
                 if (checkChapters) {
                     // Chapters that cannot be read, and elements of readable ones that the tab has
                     // no place for, are lost by a save alike: both are asked about.
@@ -510,7 +523,7 @@ bool TMatroska::startChaptersWrite(const TMkChapters &chapters, const QString &f
                 copy->reset();
                 *ok = !xml.isEmpty() && runner->SaveChapsTags(file, xml, QString());
             },
-            [runner, ok, then = std::move(then)](const TToolRunEnd &end) { then(*runner, *ok, end); }))
+            [runner, ok, write, then = std::move(then)](const TToolRunEnd &end) { then(*runner, *ok, end, *write); }))
         return true;
     why = ToolRuns().Refusal({file});
     return false;
@@ -561,12 +574,15 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
         pass->NotSaved(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78), false);
         return TSaveAllPass::Done;
     }
-    const QString bad = UnwritableChapterValue(*tab->Chapters);
-    if (!bad.isEmpty()) {
-        pass->NotSaved(path, bad);
-        return TSaveAllPass::Done;
-    }
     const TMatroskaSaveKind kind = MatroskaSaveKind(path);
+    // A write into a Matroska file checks the tree's values on its run.
+    if (kind != mskMatroska) {
+        const QString bad = UnwritableChapterValue(*tab->Chapters);
+        if (!bad.isEmpty()) {
+            pass->NotSaved(path, bad);
+            return TSaveAllPass::Done;
+        }
+    }
     // A file a tool still works on (a save of it still running) is left to that run.
     const QString busy = kind == mskNone ? QString() : ToolRuns().Refusal({path});
     if (!busy.isEmpty()) {
@@ -616,11 +632,13 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
     QString why;
     const bool started = startChaptersWrite(
         *tab->Chapters, path, keptXml, keptSeen, over,
-        [this, pass, tab, path, turn, fingerprint = ChaptersFingerprint(*tab->Chapters)](TMTX &runner, bool ok, const TToolRunEnd &end) {
-            if (!ok) {
+        [this, pass, tab, path, turn](TMTX &runner, bool ok, const TToolRunEnd &end, const TChaptersWrite &write) {
+            if (!write.Unwritable.isEmpty()) {
+                pass->NotSaved(path, write.Unwritable);
+            } else if (!ok) {
                 pass->NotSaved(path, runner.ErrorText);
             } else if (indexOfTab(tab) >= 0) {
-                savedTab(tab, fingerprint);
+                savedTab(tab, write.Fingerprint);
                 pass->Wrote(turn);
             }
             pass->Ended(end.Stopped);

@@ -169,7 +169,7 @@ protected:
     bool saveInto(TMkChapters *chapters, const QString &file, bool keepXml)
     {
         std::optional<bool> saved;
-        editor->SaveChaptersIntoMatroska(chapters, file, keepXml, TSaveOver(), [&saved](bool ok) { saved = ok; });
+        editor->SaveChaptersIntoMatroska(chapters, file, keepXml, TSaveOver(), [&saved](bool ok, const QString &) { saved = ok; });
         EXPECT_TRUE(testsupport::waitForToolRuns());
         return saved.value_or(false);
     }
@@ -1163,4 +1163,29 @@ TEST_F(MatroskaEditorFilesTest, TheRunWritesACopyOfTheTabTakenAtTheKey)
     EXPECT_TRUE(editor->EditorTabChanged(-1));
     edition->GetAtom(0)->GetDisplay(0)->ChapterString = QStringLiteral("one");
     EXPECT_FALSE(editor->EditorTabChanged(-1));
+}
+
+// A value mkvmerge refuses, checked by the run on its copy: the single save's box and Save all's
+// report name it, the file keeps every byte, and the tab stays unsaved.
+TEST_F(MatroskaEditorFilesTest, AValueTheMuxerRefusesStopsASaveIntoAMatroskaFile)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QString mkv = twoEditionMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    ASSERT_TRUE(t);
+    t->Chapters->GetAtomAtPath({0, 1})->ChapterUID = QStringLiteral("12x");
+    const QByteArray before = testsupport::readFile(mkv);
+    const std::function<void()> saves[] = {[&] { save(false); }, [&] { saveAll(false); }};
+    for (const auto &saving : saves) {
+        dialogs.Messages.clear();
+        saving();
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages.first().contains(QStringLiteral("ChapterUID: 12x"))) << dialogs.Messages.first().toStdString();
+        EXPECT_EQ(testsupport::readFile(mkv), before);
+        EXPECT_TRUE(editor->EditorTabChanged(-1));
+    }
 }
