@@ -142,6 +142,20 @@ protected:
         return out;
     }
 
+    // named.mkv, made by mkvmerge from chaptersXml and a short video; empty when it could not be.
+    QString mkvOfChaptersXml(const char *chaptersXml)
+    {
+        const QString video = toolmedia::videoMkv();
+        if (video.isEmpty())
+            return {};
+        const QString source = writeFile(dir.filePath("named.xml"), chaptersXml);
+        const QString mkv = dir.filePath("named.mkv");
+        if (run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
+                                             source, video}) > 1)
+            return {};
+        return mkv;
+    }
+
     // The editor's save commands, waited for: a write into a Matroska file runs off the
     // window's thread.
     void save(bool keepXml)
@@ -1033,11 +1047,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveThatDropsElementsTheFileHoldsAsksFirst)
     REQUIRE_TOOL("mkvmerge");
     REQUIRE_TOOL("mkvpropedit");
     REQUIRE_TOOL("mkvextract");
-    const QString video = toolmedia::videoMkv();
-    ASSERT_FALSE(video.isEmpty());
-    const QString source = writeFile(
-        dir.filePath("named.xml"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
+    const QString mkv = mkvOfChaptersXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
         "<EditionDisplay><EditionString>Director</EditionString><EditionLanguageIETF>en</EditionLanguageIETF>"
         "</EditionDisplay>"
         "<ChapterAtom><ChapterTimeStart>00:00:00</ChapterTimeStart><ChapterDisplay><ChapterString>one</ChapterString>"
@@ -1045,10 +1055,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveThatDropsElementsTheFileHoldsAsksFirst)
         "<ChapterAtom><ChapterTimeStart>00:00:01</ChapterTimeStart><ChapterSkipType>1</ChapterSkipType>"
         "<ChapterDisplay><ChapterString>two</ChapterString></ChapterDisplay></ChapterAtom>"
         "</EditionEntry></Chapters>\n");
-    const QString mkv = dir.filePath("named.mkv");
-    ASSERT_LE(run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
-                                                source, video}),
-              1);
+    ASSERT_FALSE(mkv.isEmpty());
     TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
     ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
     TMatroskaTab *t = editor->CurrentTab();
@@ -1097,12 +1104,8 @@ TEST_F(MatroskaEditorFilesTest, TheRunWritesACopyOfTheTabTakenAtTheKey)
     REQUIRE_TOOL("mkvmerge");
     REQUIRE_TOOL("mkvpropedit");
     REQUIRE_TOOL("mkvextract");
-    const QString video = toolmedia::videoMkv();
-    ASSERT_FALSE(video.isEmpty());
     // An edition name the tab has no place for: the save asks, from the run, before it writes.
-    const QString source = writeFile(
-        dir.filePath("named.xml"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
+    const QString mkv = mkvOfChaptersXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
         "<EditionDisplay><EditionString>Director</EditionString></EditionDisplay>"
         "<ChapterAtom><ChapterTimeStart>00:00:00</ChapterTimeStart><ChapterDisplay><ChapterString>one</ChapterString>"
         "</ChapterDisplay></ChapterAtom>"
@@ -1111,10 +1114,7 @@ TEST_F(MatroskaEditorFilesTest, TheRunWritesACopyOfTheTabTakenAtTheKey)
         "<ChapterAtom><ChapterTimeStart>00:00:02</ChapterTimeStart><ChapterDisplay><ChapterString>three</ChapterString>"
         "</ChapterDisplay></ChapterAtom>"
         "</EditionEntry></Chapters>\n");
-    const QString mkv = dir.filePath("named.mkv");
-    ASSERT_LE(run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
-                                                source, video}),
-              1);
+    ASSERT_FALSE(mkv.isEmpty());
     TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
     ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
     TMatroskaTab *t = editor->CurrentTab();
