@@ -51,9 +51,10 @@ std::unique_ptr<TMkTags> statisticsSource(const QString &file)
 
 } // namespace
 
-TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics, TMTX &runner,
-                                    QString &handOver, const TSaveOver &keptOver)
+TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, const QString &keptXml, bool withStatistics,
+                                    TMTX &runner, QString &handOver, const TSaveOver &keptOver)
 {
+    const bool keepXml = !keptXml.isEmpty();
     TTagsIntoMatroska r;
     handOver.clear();
     if (!QFileInfo(file).isFile()) {
@@ -61,8 +62,7 @@ TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool kee
         r.ErrorText = LangDialogText(11);
         return r;
     }
-    if (keepXml)
-        r.KeptXmlPath = KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName);
+    r.KeptXmlPath = keptXml;
     // The hand-over file could not be written (mostly a full disk): the runner's text says so,
     // without a temporary name, and that the Matroska file was not touched.
     auto notWritten = [&r, &runner] {
@@ -114,7 +114,8 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     runner.ConfirmUnguarded = confirmUnguarded;
     runner.WriteOver = over;
     QString handOver;
-    TTagsIntoMatroska r = WriteTagsHandOver(tags, file, keepXml, withStatistics, runner, handOver, keptOver);
+    const QString kept = keepXml ? KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName) : QString();
+    TTagsIntoMatroska r = WriteTagsHandOver(tags, file, kept, withStatistics, runner, handOver, keptOver);
     if (!handOver.isEmpty())
         RunTagsHandOver(runner, file, handOver, r);
     return r;
@@ -168,14 +169,17 @@ TSaveAllPass::TTurn saveTagsTab(const TTagsSaveAllItem &item, int i, bool keepXm
     auto runner = std::make_shared<TMTX>();
     runner->ConfirmUnguarded = confirmUnguarded;
     runner->WriteOver = *over;
-    QString handOver;
-    auto r = std::make_shared<TTagsIntoMatroska>(WriteTagsHandOver(item.Tags, item.FileName, keepXml, false, *runner, handOver));
-    if (handOver.isEmpty()) {
-        pass->NotSaved(item.FileName, r->ErrorText);
-        return TSaveAllPass::Done;
-    }
+    // The run writes the hand-over from a copy of the tab's tags as they are now.
+    std::shared_ptr<TMkTags> copy = item.Tags->Clone();
     const QString file = item.FileName;
-    auto write = [runner, r, file, handOver] { RunTagsHandOver(*runner, file, handOver, *r); };
+    const QString kept = keepXml ? KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName) : QString();
+    auto r = std::make_shared<TTagsIntoMatroska>();
+    auto write = [runner, r, file, copy, kept] {
+        QString handOver;
+        *r = WriteTagsHandOver(copy.get(), file, kept, false, *runner, handOver);
+        if (!handOver.isEmpty())
+            RunTagsHandOver(*runner, file, handOver, *r);
+    };
     auto then = [pass, r, file, i](bool stopped) {
         if (r->Outcome == TTagsIntoMatroska::Written) {
             pass->Wrote(i);

@@ -42,13 +42,14 @@ struct TTagsIntoMatroska
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
                                            const TConfirmUnguarded &confirmUnguarded, const TSaveOver &over = {},
                                            const TSaveOver &keptOver = {});
-// The same in two halves, for a write that runs off the window's thread. The first writes the
-// hand-over from the tree as it is now, for runner: its path in handOver, or none, with the
-// outcome (FileMissing, XmlError) saying why (a kept XML file replaced only as keptOver says).
-// The second runs mkvpropedit with it (into what runner.WriteOver saw) and needs nothing of the
-// tree; it fills r (which the first gave) with what came of it.
-TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics, TMTX &runner,
-                                    QString &handOver, const TSaveOver &keptOver = {});
+// The same in two halves, both for the run's thread (tags: a copy of the tab's, which only the
+// window's thread touches). The first writes the hand-over from tags, for runner: its path in
+// handOver, or none, with the outcome (FileMissing, XmlError) saying why; keptXml: where it is
+// kept (KeptTagsXmlPath), empty for a temporary one (a kept XML file replaced only as keptOver
+// says). The second runs mkvpropedit with it (into what runner.WriteOver saw) and needs nothing
+// of the tree; it fills r (which the first gave) with what came of it.
+TTagsIntoMatroska WriteTagsHandOver(TMkTags *tags, const QString &file, const QString &keptXml, bool withStatistics,
+                                    TMTX &runner, QString &handOver, const TSaveOver &keptOver = {});
 void RunTagsHandOver(TMTX &runner, const QString &file, const QString &handOver, TTagsIntoMatroska &r);
 
 // One tab for the save-all pass.

@@ -632,12 +632,12 @@ void TEditionEntry::MakeLinearChapters(TEditionEntry *target, const TChapterEdit
     }
 }
 
-std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom, const TChapterEditOptions &options)
+namespace {
+// newUIDs: the digits of the UIDs a clone gets; none for a copy that keeps them.
+std::unique_ptr<TChapterAtom> copyAtom(const TChapterAtom *atom, const TChapterEditOptions *newUIDs)
 {
-    if (!atom)
-        return nullptr;
     auto c = std::make_unique<TChapterAtom>();
-    c->ChapterUID = GenerateChapterUID(options);
+    c->ChapterUID = newUIDs ? GenerateChapterUID(*newUIDs) : atom->ChapterUID;
     c->Comment = atom->Comment;
     c->Name = atom->Name;
     c->ChapterStringUID = atom->ChapterStringUID;
@@ -676,16 +676,14 @@ std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom, const T
         c->Processes.Append(std::move(n));
     }
     for (const TChapterAtom *sub : atom->Atoms)
-        c->Atoms.Append(CloneChapterAtom(sub, options));
+        c->Atoms.Append(copyAtom(sub, newUIDs));
     return c;
 }
 
-std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition, const TChapterEditOptions &options)
+std::unique_ptr<TEditionEntry> copyEdition(const TEditionEntry *edition, const TChapterEditOptions *newUIDs)
 {
-    if (!edition)
-        return nullptr;
     auto c = std::make_unique<TEditionEntry>();
-    c->EditionUID = GenerateChapterUID(options);
+    c->EditionUID = newUIDs ? GenerateChapterUID(*newUIDs) : edition->EditionUID;
     c->Name = edition->Name;
     c->Comment = edition->Comment;
     c->FlagHidden = edition->FlagHidden;
@@ -694,8 +692,19 @@ std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition, c
     c->Duration = edition->Duration;
     c->DurationText = edition->DurationText;
     for (const TChapterAtom *atom : edition->Atoms)
-        c->Atoms.Append(CloneChapterAtom(atom, options));
+        c->Atoms.Append(copyAtom(atom, newUIDs));
     return c;
+}
+} // namespace
+
+std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom, const TChapterEditOptions &options)
+{
+    return atom ? copyAtom(atom, &options) : nullptr;
+}
+
+std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition, const TChapterEditOptions &options)
+{
+    return edition ? copyEdition(edition, &options) : nullptr;
 }
 
 // =============================================================================================
@@ -1119,6 +1128,17 @@ std::unique_ptr<TMkChapters> TMkChapters::Clone() const
     auto target = std::make_unique<TMkChapters>();
     CloneInto(target.get());
     return target;
+}
+
+std::unique_ptr<TMkChapters> TMkChapters::CopyForWriting() const
+{
+    // A scratch tree: making it must not make the editor forget its remembered name source.
+    auto copy = std::make_unique<TMkChapters>(TScratch{});
+    copy->FileComment = FileComment;
+    copy->NumberingActive = false;
+    for (const TEditionEntry *edition : Editions)
+        copy->Editions.Append(copyEdition(edition, nullptr));
+    return copy;
 }
 
 TMkChapters *TMkChapters::CloneInto(TMkChapters *target) const

@@ -263,6 +263,9 @@ public:
     void DuplicateItem(const TXMLIndex &path, int position, const TChapterEditOptions &options = {});
     // A new tree with clones of every edition, or none when this tree is empty.
     std::unique_ptr<TMkChapters> Clone() const;
+    // A copy of the tree as it is, UIDs kept, for a write made elsewhere (another
+    // thread): its elements are its own, its texts shared until changed. Not renumbered.
+    std::unique_ptr<TMkChapters> CopyForWriting() const;
     // Clones every edition in front of target's editions; none (target untouched) when this
     // tree is empty, else target.
     TMkChapters *CloneInto(TMkChapters *target) const;

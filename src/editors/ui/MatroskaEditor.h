@@ -96,6 +96,16 @@ public:
     QString FileName() const;
 };
 
+// What a run that writes chapters into a Matroska file made of its copy of the tree: the
+// fingerprint of what it writes (ChaptersFingerprint), or the value the muxer would refuse
+// (UnwritableChapterValue), when nothing was written for it.
+struct TChaptersWrite
+{
+    QString Fingerprint;
+    QString Unwritable;
+};
+using TChaptersWriteThen = std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end, const TChaptersWrite &write)>;
+
 class TMatroska : public QObject, public IMatroska, public ISplitEditor, public ITimeEditTarget,
                   public IMultiChapsTarget
 {
@@ -187,15 +197,13 @@ public:
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
-    // Asks what a save into a Matroska file asks, writes the hand-over and starts mkvpropedit off
-    // the window's thread (sources/tools/ToolRun.h); then gets whether it was written, after
+    // Asks what a save into a Matroska file asks and starts its write off the window's thread
+    // (startChaptersWrite, sources/tools/ToolRun.h); then gets whether it was written, after
     // the result was said. Not called when nothing was started. over: the Matroska file as the
     // question before the save saw it; mkvpropedit writes only into that very file.
+    // written: the fingerprint (ChaptersFingerprint) of the chapters as written.
     void SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml, const TSaveOver &over,
-                                  std::function<void(bool saved)> then = {});
-    // False when the file's chapters cannot be read, or hold elements the tab has no place for,
-    // and the user keeps them; refusal then says why nothing was saved.
-    bool MayReplaceChapters(const QString &matroskaFile, QString *refusal = nullptr);
+                                  std::function<void(bool saved, const QString &written)> then = {});
     QString LastDir() const override;
     void SetLastDir(const QString &folder) override;
     void FocusTree() override { FocusCurrentTree(); }
@@ -284,16 +292,17 @@ private:
     // The same for a write of the tree as it was (its fingerprint then): what changed meanwhile
     // stays unsaved.
     void savedTab(TMatroskaTab *tab, const QString &writtenFingerprint);
-    // Makes the text of chapters for mkvpropedit and starts, off the window's thread, its write
-    // into file: (checkChapters) the look at the chapters the file holds, whose question
-    // (MayReplaceChapters') is asked in the window, the text written (kept at keptXml when
-    // given, else in a folder of the run) and mkvpropedit; then gets the runner, whether the file
-    // was written and how the run ended (not after a refused question: the status line says
-    // it). false, with why (a run that holds the file), when nothing was started.
+    // Starts, off the window's thread, the write of a copy of chapters (taken now, UIDs kept)
+    // into file: the copy's check for values the muxer refuses, (checkChapters) the look at the
+    // chapters the file holds, whose question is asked in the window, the hand-over written from
+    // the copy (kept at keptXml when given, else in a folder of the run) and mkvpropedit; then
+    // gets the runner, whether the file was written, how the run ended (a refused question: the
+    // runner Declined, its text saying so) and the copy's fingerprint or refusal. false, with why
+    // (a run that holds the file), when nothing was started.
     // keptSeen: the kept file as it was asked about; over: the Matroska file so.
-    bool startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml, const TSaveOver &keptSeen,
-                            const TSaveOver &over, std::function<void(TMTX &runner, bool ok, const TToolRunEnd &end)> then,
-                            QString &why, bool checkChapters = false);
+    bool startChaptersWrite(const TMkChapters &chapters, const QString &file, const QString &keptXml,
+                            const TSaveOver &keptSeen, const TSaveOver &over, TChaptersWriteThen then, QString &why,
+                            bool checkChapters = false);
     // One tab's turn of Save all.
     TSaveAllPass::TTurn saveAllTurn(TMatroskaTab *tab, int turn, const std::shared_ptr<TSaveAllPass> &pass);
     // Before "save as" into a Matroska file: the tab's own file as every save asks (the record);

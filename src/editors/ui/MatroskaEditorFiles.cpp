@@ -277,7 +277,7 @@ std::optional<TSaveOver> TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab
     const TSaveOver seen = TSaveOver::AsNow(file);
     if (!WarningOverrideFile)
         return seen;
-    // Chapters that cannot be read have their own question (MayReplaceChapters).
+    // Chapters that cannot be read have their own question, asked by the run (startChaptersWrite).
     const TMatroskaHeld held = ReadHeldChapters(file);
     if (!held.Holds() || !held.Unreadable.isEmpty() || AskReplaceMatroskaContent(file, HeldText(held, false), false))
         return seen;
@@ -303,11 +303,13 @@ void TMatroska::SaveChapters(bool keepXml)
         SaveChaptersAs(keepXml);
         return;
     }
-    if (!readyToSave(CommitPendingEdit, *tab->Chapters))
+    if (CommitPendingEdit && !CommitPendingEdit())
         return;
     const QString path = tab->FileName();
     switch (MatroskaSaveKind(path)) {
     case mskXml: {
+        if (!readyToSave({}, *tab->Chapters))
+            return;
         const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
         if (!over)
             return;
@@ -328,11 +330,12 @@ void TMatroska::SaveChapters(bool keepXml)
             const std::optional<TSaveOver> over = tab->Hold.MayWrite(path);
             if (!over)
                 return;
-            // The tree as written; changes made while mkvpropedit runs stay unsaved.
+            // The tree as written; changes made while mkvpropedit runs stay unsaved. Its values
+            // are checked by the run, on its copy.
             SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml, *over,
-                                     [this, tab, saved = ChaptersFingerprint(*tab->Chapters)](bool ok) {
+                                     [this, tab](bool ok, const QString &written) {
                                          if (ok && indexOfTab(tab) >= 0)
-                                             savedTab(tab, saved);
+                                             savedTab(tab, written);
                                      });
         } else
             SaveChaptersAs(keepXml);
@@ -404,11 +407,11 @@ void TMatroska::SaveChaptersAs(bool keepXml)
             return;
         if (const std::optional<TSaveOver> over = mayReplaceInMatroska(tab, file))
             SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml, *over,
-                                     [this, tab, file, fingerprint = ChaptersFingerprint(*tab->Chapters)](bool ok) {
+                                     [this, tab, file](bool ok, const QString &written) {
                                          if (!ok || indexOfTab(tab) < 0)
                                              return;
                                          setTabFile(tab, file, true, true);
-                                         savedTab(tab, fingerprint);
+                                         savedTab(tab, written);
                                      });
         return;
     case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
@@ -420,7 +423,7 @@ void TMatroska::SaveChaptersAs(bool keepXml)
 }
 
 void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml,
-                                         const TSaveOver &over, std::function<void(bool saved)> then)
+                                         const TSaveOver &over, std::function<void(bool saved, const QString &written)> then)
 {
     if (!chapters)
         return;
@@ -439,8 +442,10 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     // The look at the file's chapters, the hand-over from a copy of the tree as it is now and
     // mkvpropedit run off the window's thread: the window answers from the key on.
     QString why;
-    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, keptSeen, over, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end) {
-        if (!ok) {
+    const bool started = startChaptersWrite(*chapters, matroskaFile, keptXml, keptSeen, over, [then = std::move(then)](TMTX &runner, bool ok, const TToolRunEnd &end, const TChaptersWrite &write) {
+        if (!write.Unwritable.isEmpty()) {
+            ShowErrorMessage(write.Unwritable);
+        } else if (!ok) {
             // The message says what became of the Matroska file; a temporary hand-over file,
             // which nobody could find, goes with its folder (a kept one stays beside the file).
             if (end.Stopped)
@@ -453,7 +458,7 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
             SetStatusText(StatusColorOK, LangDialogText(59), true);
         }
         if (then)
-            then(ok);
+            then(ok, write.Fingerprint);
     }, why, true);
     // Mostly a full disk: the same box as a write that failed later says so, and that the
     // Matroska file was not touched.
@@ -461,34 +466,36 @@ void TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         ExternalToolError(QStringLiteral("mkvpropedit"), why);
 }
 
-bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, const QString &keptXml,
-                                   const TSaveOver &keptSeen, const TSaveOver &over, TMTXThen then, QString &why,
-                                   bool checkChapters)
+bool TMatroska::startChaptersWrite(const TMkChapters &chapters, const QString &file, const QString &keptXml,
+                                   const TSaveOver &keptSeen, const TSaveOver &over, TChaptersWriteThen then,
+                                   QString &why, bool checkChapters)
 {
+    why = ToolRuns().Refusal({file});
+    if (!why.isEmpty())
+        return false;
     auto runner = std::make_shared<TMTX>();
     runner->ConfirmUnguarded = AskWriteUnguarded;
     runner->WriteOver = over;
-    // The hand-over's text is made here, from the tree as it is now (the tab may be edited
-    // meanwhile); the work writes it.
+    // The run writes from a copy of the tree as it is now, UIDs kept: the tab may be edited
+    // meanwhile, and only the window's thread touches it. The copy goes on the run's thread.
+    auto copy = std::make_shared<std::unique_ptr<TMkChapters>>(chapters.CopyForWriting());
     const bool comments = !keptXml.isEmpty() && MatroskaSettings.useComments;
-    QString error;
-    chapters.WriteToString = true;
-    SaveChaptersXml(chapters, error, QString(), comments);
-    chapters.WriteToString = false;
-    const auto text = std::make_shared<QString>(std::exchange(chapters.XmlText, QString()));
-    if (!error.isEmpty()) {
-        why = error;
-        return false;
-    }
     std::function<bool(const QString &, const QString &, bool)> confirmUnreadable = AskReplaceUnreadableChapters;
     if (ConfirmUnreadableChapters)
         confirmUnreadable = [confirm = ConfirmUnreadableChapters](const QString &f, const QString &why, bool) { return confirm(f, why); };
     auto ok = std::make_shared<bool>(false);
-    auto notSaved = std::make_shared<QString>();
+    auto write = std::make_shared<TChaptersWrite>();
     if (ToolRuns().Start(
             QStringLiteral("mkvpropedit"), {file}, this,
             [=](TToolRunControl &run) {
                 run.Bind(*runner);
+                // What the muxer would refuse is refused before the file is looked at.
+                write->Unwritable = UnwritableChapterValue(**copy);
+                if (!write->Unwritable.isEmpty()) {
+                    copy->reset();
+                    return;
+                }
+                write->Fingerprint = ChaptersFingerprint(**copy);
                 if (checkChapters) {
                     // Chapters that cannot be read, and elements of readable ones that the tab has
                     // no place for, are lost by a save alike: both are asked about.
@@ -498,51 +505,28 @@ bool TMatroska::startChaptersWrite(TMkChapters &chapters, const QString &file, c
                     const bool whole = unreadable.isEmpty();
                     if (!reason.isEmpty() &&
                         !run.Ask([confirmUnreadable, file, reason, whole] { return confirmUnreadable(file, reason, whole); })) {
-                        if (!run.Stopped())
-                            *notSaved = whole ? droppedText() : notReadText();
+                        // A refusal is a save that did not happen: said, not left to an empty
+                        // status line.
+                        if (!run.Stopped()) {
+                            runner->Declined = true;
+                            runner->ErrorText = whole ? droppedText() : notReadText();
+                        }
+                        copy->reset();
                         return;
                     }
                 }
                 const QString xml = runner->WriteHandOver(file, QStringLiteral("chapters.xml"), keptXml,
                                                           [&](const QString &path, QString &failure) {
-                                                              SaveTextFile(path, *text, failure,
-                                                                           keptXml.isEmpty() ? TSaveOver() : keptSeen);
+                                                              SaveChaptersXml(**copy, failure, path, comments,
+                                                                              keptXml.isEmpty() ? TSaveOver() : keptSeen);
                                                           });
+                copy->reset();
                 *ok = !xml.isEmpty() && runner->SaveChapsTags(file, xml, QString());
             },
-            [runner, ok, notSaved, then = std::move(then)](const TToolRunEnd &end) {
-                // A refusal is a save that did not happen: said, not left to an empty status line.
-                if (!notSaved->isEmpty()) {
-                    SetStatusText(StatusColorWarning, *notSaved, true);
-                    return;
-                }
-                then(*runner, *ok, end);
-            }))
+            [runner, ok, write, then = std::move(then)](const TToolRunEnd &end) { then(*runner, *ok, end, *write); }))
         return true;
     why = ToolRuns().Refusal({file});
     return false;
-}
-
-bool TMatroska::MayReplaceChapters(const QString &matroskaFile, QString *refusal)
-{
-    // Chapters that cannot be read, and elements of readable ones that the tab has no place for,
-    // are lost by a save alike: both are asked about.
-    QString dropped;
-    const QString unreadable = UnreadableMatroskaChapters(matroskaFile, &dropped);
-    const QString why = unreadable.isEmpty() ? dropped : unreadable;
-    if (why.isEmpty())
-        return true;
-    const bool replace = ConfirmUnreadableChapters ? ConfirmUnreadableChapters(matroskaFile, why)
-                                                   : AskReplaceUnreadableChapters(matroskaFile, why, unreadable.isEmpty());
-    // A refusal is a save that did not happen: said, not left to an empty status line.
-    const QString notSaved = unreadable.isEmpty() ? droppedText() : notReadText();
-    if (replace)
-        SetStatusText(StatusColorIdle, QString(), false);
-    else
-        SetStatusText(StatusColorWarning, notSaved, true);
-    if (refusal)
-        *refusal = replace ? QString() : notSaved;
-    return replace;
 }
 
 // Save all goes through the tabs in order (TSaveAllPass); a write into a Matroska file runs off
@@ -590,12 +574,15 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
         pass->NotSaved(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78), false);
         return TSaveAllPass::Done;
     }
-    const QString bad = UnwritableChapterValue(*tab->Chapters);
-    if (!bad.isEmpty()) {
-        pass->NotSaved(path, bad);
-        return TSaveAllPass::Done;
-    }
     const TMatroskaSaveKind kind = MatroskaSaveKind(path);
+    // A write into a Matroska file checks the tree's values on its run.
+    if (kind != mskMatroska) {
+        const QString bad = UnwritableChapterValue(*tab->Chapters);
+        if (!bad.isEmpty()) {
+            pass->NotSaved(path, bad);
+            return TSaveAllPass::Done;
+        }
+    }
     // A file a tool still works on (a save of it still running) is left to that run.
     const QString busy = kind == mskNone ? QString() : ToolRuns().Refusal({path});
     if (!busy.isEmpty()) {
@@ -632,10 +619,6 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
         pass->NotSaved(path, LangDialogText(11));
         return TSaveAllPass::Done;
     }
-    if (QString refusal; !MayReplaceChapters(path, &refusal)) {
-        pass->NotSaved(path, refusal);
-        return TSaveAllPass::Done;
-    }
     const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName) : QString();
     const TSaveOver keptSeen = TSaveOver::AsNow(keptXml);
@@ -649,16 +632,18 @@ TSaveAllPass::TTurn TMatroska::saveAllTurn(TMatroskaTab *tab, int turn, const st
     QString why;
     const bool started = startChaptersWrite(
         *tab->Chapters, path, keptXml, keptSeen, over,
-        [this, pass, tab, path, turn, fingerprint = ChaptersFingerprint(*tab->Chapters)](TMTX &runner, bool ok, const TToolRunEnd &end) {
-            if (!ok) {
+        [this, pass, tab, path, turn](TMTX &runner, bool ok, const TToolRunEnd &end, const TChaptersWrite &write) {
+            if (!write.Unwritable.isEmpty()) {
+                pass->NotSaved(path, write.Unwritable);
+            } else if (!ok) {
                 pass->NotSaved(path, runner.ErrorText);
             } else if (indexOfTab(tab) >= 0) {
-                savedTab(tab, fingerprint);
+                savedTab(tab, write.Fingerprint);
                 pass->Wrote(turn);
             }
             pass->Ended(end.Stopped);
         },
-        why);
+        why, true);
     if (started)
         return TSaveAllPass::Running;
     pass->NotSaved(path, why);

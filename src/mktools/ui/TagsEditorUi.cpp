@@ -1087,13 +1087,14 @@ void TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
 {
     const bool keep = keepXml || TagsSettings.SaveToMKV_KeepXML;
     const bool stats = keepsStatistics(tab, keepStatistics);
-    // The hand-over is written here, from the tree as it is now; mkvpropedit runs off the
-    // window's thread.
+    // The run writes the hand-over from a copy of the tags as they are now (the tab may be edited
+    // meanwhile) and runs mkvpropedit, off the window's thread.
     auto runner = std::make_shared<TMTX>();
     runner->ConfirmUnguarded = AskWriteUnguarded;
     runner->WriteOver = over;
-    QString handOver;
-    auto r = std::make_shared<TTagsIntoMatroska>(WriteTagsHandOver(tab->Tags.get(), file, keep, stats, *runner, handOver));
+    std::shared_ptr<TMkTags> copy = tab->Tags->Clone();
+    const QString kept = keep ? KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName) : QString();
+    auto r = std::make_shared<TTagsIntoMatroska>();
     auto said = [this, file](const TTagsIntoMatroska &r) {
         switch (r.Outcome) {
         case TTagsIntoMatroska::FileMissing: fail(11); return false;
@@ -1110,14 +1111,13 @@ void TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
         ok(89, true);
         return true;
     };
-    if (handOver.isEmpty()) {
-        said(*r);
-        return;
-    }
     const TToolRun *started = StartMTX(
         QStringLiteral("mkvpropedit"), file, this, runner,
-        [r, file, handOver](TMTX &mtx) {
-            RunTagsHandOver(mtx, file, handOver, *r);
+        [r, file, copy, kept, stats](TMTX &mtx) {
+            QString handOver;
+            *r = WriteTagsHandOver(copy.get(), file, kept, stats, mtx, handOver);
+            if (!handOver.isEmpty())
+                RunTagsHandOver(mtx, file, handOver, *r);
             return r->Outcome == TTagsIntoMatroska::Written;
         },
         [r, said, saved = std::move(saved)](TMTX &, bool, const TToolRunEnd &end) {

@@ -10,6 +10,7 @@
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/ChapterNaming.h"
+#include "editors/MatroskaSaveRules.h"
 #include "editors/MatroskaTreeModel.h"
 #include "editors/ui/MatroskaEditorTools.h"
 #include "model/MatroskaChapters.h"
@@ -141,6 +142,20 @@ protected:
         return out;
     }
 
+    // named.mkv, made by mkvmerge from chaptersXml and a short video; empty when it could not be.
+    QString mkvOfChaptersXml(const char *chaptersXml)
+    {
+        const QString video = toolmedia::videoMkv();
+        if (video.isEmpty())
+            return {};
+        const QString source = writeFile(dir.filePath("named.xml"), chaptersXml);
+        const QString mkv = dir.filePath("named.mkv");
+        if (run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
+                                             source, video}) > 1)
+            return {};
+        return mkv;
+    }
+
     // The editor's save commands, waited for: a write into a Matroska file runs off the
     // window's thread.
     void save(bool keepXml)
@@ -168,7 +183,7 @@ protected:
     bool saveInto(TMkChapters *chapters, const QString &file, bool keepXml)
     {
         std::optional<bool> saved;
-        editor->SaveChaptersIntoMatroska(chapters, file, keepXml, TSaveOver(), [&saved](bool ok) { saved = ok; });
+        editor->SaveChaptersIntoMatroska(chapters, file, keepXml, TSaveOver(), [&saved](bool ok, const QString &) { saved = ok; });
         EXPECT_TRUE(testsupport::waitForToolRuns());
         return saved.value_or(false);
     }
@@ -1032,11 +1047,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveThatDropsElementsTheFileHoldsAsksFirst)
     REQUIRE_TOOL("mkvmerge");
     REQUIRE_TOOL("mkvpropedit");
     REQUIRE_TOOL("mkvextract");
-    const QString video = toolmedia::videoMkv();
-    ASSERT_FALSE(video.isEmpty());
-    const QString source = writeFile(
-        dir.filePath("named.xml"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
+    const QString mkv = mkvOfChaptersXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
         "<EditionDisplay><EditionString>Director</EditionString><EditionLanguageIETF>en</EditionLanguageIETF>"
         "</EditionDisplay>"
         "<ChapterAtom><ChapterTimeStart>00:00:00</ChapterTimeStart><ChapterDisplay><ChapterString>one</ChapterString>"
@@ -1044,10 +1055,7 @@ TEST_F(MatroskaEditorFilesTest, ASaveThatDropsElementsTheFileHoldsAsksFirst)
         "<ChapterAtom><ChapterTimeStart>00:00:01</ChapterTimeStart><ChapterSkipType>1</ChapterSkipType>"
         "<ChapterDisplay><ChapterString>two</ChapterString></ChapterDisplay></ChapterAtom>"
         "</EditionEntry></Chapters>\n");
-    const QString mkv = dir.filePath("named.mkv");
-    ASSERT_LE(run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), mkv, QStringLiteral("--chapters"),
-                                                source, video}),
-              1);
+    ASSERT_FALSE(mkv.isEmpty());
     TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
     ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
     TMatroskaTab *t = editor->CurrentTab();
@@ -1085,4 +1093,99 @@ TEST_F(MatroskaEditorFilesTest, ASaveThatDropsElementsTheFileHoldsAsksFirst)
     EXPECT_FALSE(extracted.contains(QStringLiteral("EditionDisplay"))) << extracted.toStdString();
     EXPECT_TRUE(saveInto(t->Chapters.get(), mkv, false));
     EXPECT_EQ(asked.size(), 3);
+}
+
+// The run writes what the tab held at the key, from a copy of its own: the question about the
+// file's chapters comes from the run before anything is written; an edit made while it is asked
+// stays out of the file; every UID the tab holds is the file's, and one the tab lacks is given in
+// the file only, so the tab, left as it was by the write, is saved (once the edit is undone).
+TEST_F(MatroskaEditorFilesTest, TheRunWritesACopyOfTheTabTakenAtTheKey)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    // An edition name the tab has no place for: the save asks, from the run, before it writes.
+    const QString mkv = mkvOfChaptersXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
+        "<EditionDisplay><EditionString>Director</EditionString></EditionDisplay>"
+        "<ChapterAtom><ChapterTimeStart>00:00:00</ChapterTimeStart><ChapterDisplay><ChapterString>one</ChapterString>"
+        "</ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>00:00:01</ChapterTimeStart><ChapterDisplay><ChapterString>two</ChapterString>"
+        "</ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>00:00:02</ChapterTimeStart><ChapterDisplay><ChapterString>three</ChapterString>"
+        "</ChapterDisplay></ChapterAtom>"
+        "</EditionEntry></Chapters>\n");
+    ASSERT_FALSE(mkv.isEmpty());
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    ASSERT_TRUE(t);
+    TEditionEntry *edition = t->Chapters->GetEdition(0);
+    ASSERT_TRUE(edition && edition->Atoms.Count() == 3);
+    edition->GetAtom(2)->ChapterUID.clear();
+    const QString editionUID = edition->EditionUID;
+    const QStringList uids = {edition->GetAtom(0)->ChapterUID, edition->GetAtom(1)->ChapterUID};
+    ASSERT_FALSE(editionUID.isEmpty() || uids[0].isEmpty() || uids[1].isEmpty());
+    const QString kept = KeptHandOverXmlName(mkv, MatroskaSettings.SaveToMKV_XMLName);
+    ASSERT_FALSE(QFileInfo::exists(kept));
+    int asked = 0;
+    editor->ConfirmUnreadableChapters = [&](const QString &, const QString &) {
+        ++asked;
+        EXPECT_FALSE(QFileInfo::exists(kept)) << "the hand-over was written before the question";
+        edition->GetAtom(0)->GetDisplay(0)->ChapterString = QStringLiteral("edited meanwhile");
+        return true;
+    };
+    save(true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(StatusText(), LangDialogText(59));
+
+    for (const QString &from : {QStringLiteral("the file"), QStringLiteral("the kept hand-over")}) {
+        SCOPED_TRACE(from.toStdString());
+        std::unique_ptr<TMkChapters> written;
+        if (from == QStringLiteral("the file")) {
+            written = extracted(mkv, dir.path());
+        } else {
+            written = std::make_unique<TMkChapters>();
+            QString error;
+            LoadChaptersXml(*written, error, kept, false);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        ASSERT_TRUE(written && written->Count() == 1);
+        const TEditionEntry *w = written->GetEdition(0);
+        ASSERT_EQ(w->Atoms.Count(), 3);
+        EXPECT_EQ(w->EditionUID, editionUID);
+        EXPECT_EQ(w->GetAtom(0)->ChapterUID, uids[0]);
+        EXPECT_EQ(w->GetAtom(1)->ChapterUID, uids[1]);
+        EXPECT_TRUE(IsValidUIDText(w->GetAtom(2)->ChapterUID)) << w->GetAtom(2)->ChapterUID.toStdString();
+        EXPECT_EQ(w->GetAtom(0)->GetDisplay(0)->ChapterString, QStringLiteral("one"));
+        EXPECT_EQ(w->GetAtom(2)->GetDisplay(0)->ChapterString, QStringLiteral("three"));
+    }
+    EXPECT_TRUE(edition->GetAtom(2)->ChapterUID.isEmpty()) << "the write gave the tab's chapter a UID";
+    EXPECT_TRUE(editor->EditorTabChanged(-1));
+    edition->GetAtom(0)->GetDisplay(0)->ChapterString = QStringLiteral("one");
+    EXPECT_FALSE(editor->EditorTabChanged(-1));
+}
+
+// A value mkvmerge refuses, checked by the run on its copy: the single save's box and Save all's
+// report name it, the file keeps every byte, and the tab stays unsaved.
+TEST_F(MatroskaEditorFilesTest, AValueTheMuxerRefusesStopsASaveIntoAMatroskaFile)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QString mkv = twoEditionMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    ASSERT_TRUE(t);
+    t->Chapters->GetAtomAtPath({0, 1})->ChapterUID = QStringLiteral("12x");
+    const QByteArray before = testsupport::readFile(mkv);
+    const std::function<void()> saves[] = {[&] { save(false); }, [&] { saveAll(false); }};
+    for (const auto &saving : saves) {
+        dialogs.Messages.clear();
+        saving();
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages.first().contains(QStringLiteral("ChapterUID: 12x"))) << dialogs.Messages.first().toStdString();
+        EXPECT_EQ(testsupport::readFile(mkv), before);
+        EXPECT_TRUE(editor->EditorTabChanged(-1));
+    }
 }

@@ -748,7 +748,7 @@ TEST_F(MatroskaFieldsPanelTest, WholeEditSavedIntoAMatroskaFileComesBack)
     l->Data->setText(QStringLiteral("123"));
     l->MakeGotoAndPlayCommand();
     bool saved = false;
-    editor->SaveChaptersIntoMatroska(editor->CurrentTab()->Chapters.get(), mkv, false, TSaveOver(), [&saved](bool ok) { saved = ok; });
+    editor->SaveChaptersIntoMatroska(editor->CurrentTab()->Chapters.get(), mkv, false, TSaveOver(), [&saved](bool ok, const QString &) { saved = ok; });
     ASSERT_TRUE(testsupport::waitForToolRuns());
     ASSERT_TRUE(saved);
 
