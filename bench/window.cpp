@@ -300,17 +300,29 @@ struct TFixture
     }
 };
 
-void BM_WindowSideBySide(benchmark::State &state)
+// The fixture of a benchmark in the window, made once; nullptr (the benchmark skipped) without
+// an X display or when it could not be made.
+template <class Fixture>
+const Fixture *WindowFixture(benchmark::State &state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("needs an X display: run under xvfb-run -a");
-        return;
+        return nullptr;
     }
-    static TFixture fx;
+    static Fixture fx;
     if (!fx.error.isEmpty()) {
         state.SkipWithError(fx.error.toStdString().c_str());
-        return;
+        return nullptr;
     }
+    return &fx;
+}
+
+void BM_WindowSideBySide(benchmark::State &state)
+{
+    const TFixture *const found = WindowFixture<TFixture>(state);
+    if (!found)
+        return;
+    const TFixture &fx = *found;
     const QStringList kinds[] = {
         {QStringLiteral("bare")},
         {QStringLiteral("program"), fx.config},
@@ -410,15 +422,10 @@ struct TRouteFixture
 
 void BM_OpenRoutes(benchmark::State &state)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("needs an X display: run under xvfb-run -a");
+    const TRouteFixture *const found = WindowFixture<TRouteFixture>(state);
+    if (!found)
         return;
-    }
-    static TRouteFixture fx;
-    if (!fx.error.isEmpty()) {
-        state.SkipWithError(fx.error.toStdString().c_str());
-        return;
-    }
+    const TRouteFixture &fx = *found;
     // The start-up first: each route's figure is what it adds to it in the same round.
     const QStringList kinds[] = {
         {QStringLiteral("program"), fx.reader},
