@@ -9,106 +9,30 @@
 // MORVANE_BENCH_KEEP names a folder where the made files stay for the next run (made when missing).
 #include "BenchChild.h"
 #include "BenchSmoke.h"
+#include "ManyChaptersFiles.h"
 #include "editors/SplitChaptersInterface.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
-#include "model/TimesEx.h"
 #include "sources/MatroskaReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <sys/resource.h>
 
 namespace {
 
 QString g_dir;
 
-QByteArray Clock(qint64 s)
-{
-    return NsToTimeText(s * 1000000000LL).toLatin1();
-}
+QString XmlFile(int chapters, int displays) { return manychapters::XmlFile(g_dir, chapters, displays); }
 
-// One edition of `chapters` chapters, each with a UID, a start and `displays` displays (English,
-// then German), each with its legacy and IETF language, as mkvextract writes them.
-QByteArray ChaptersXml(int chapters, int displays)
-{
-    static const char *const languages[][2] = {{"eng", "en"}, {"ger", "de"}};
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters>\n  <EditionEntry>\n"
-                     "    <EditionUID>123456789</EditionUID>\n";
-    for (int i = 0; i < chapters; ++i) {
-        xml += "    <ChapterAtom>\n      <ChapterUID>" + QByteArray::number(1000000000LL + i)
-            + "</ChapterUID>\n      <ChapterTimeStart>" + Clock(i) + "</ChapterTimeStart>\n";
-        for (int d = 0; d < displays; ++d)
-            xml += "      <ChapterDisplay>\n        <ChapterString>Chapter " + QByteArray::number(i) + " "
-                + languages[d][0] + "</ChapterString>\n        <ChapterLanguage>" + languages[d][0]
-                + "</ChapterLanguage>\n        <ChapLanguageIETF>" + languages[d][1]
-                + "</ChapLanguageIETF>\n      </ChapterDisplay>\n";
-        xml += "    </ChapterAtom>\n";
-    }
-    return xml + "  </EditionEntry>\n</Chapters>\n";
-}
-
-bool Run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(-1)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    const QByteArray out = p.readAll();
-    const bool ok = p.exitStatus() == QProcess::NormalExit
-                    && (p.exitCode() == 0 || (program == "mkvmerge" && p.exitCode() == 1));
-    if (!ok)
-        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), out.constData());
-    return ok;
-}
-
-// The chapters XML of `chapters` chapters, made once (kept in MORVANE_BENCH_KEEP).
-QString XmlFile(int chapters, int displays)
-{
-    static std::map<std::pair<int, int>, QString> made;
-    QString &path = made[{chapters, displays}];
-    if (path.isEmpty()) {
-        const QString name = g_dir + QStringLiteral("/c%1x%2.xml").arg(chapters).arg(displays);
-        QFile f(name + ".part");
-        if (QFile::exists(name)
-            || (f.open(QIODevice::WriteOnly) && f.write(ChaptersXml(chapters, displays)) > 0 && f.flush()
-                && QFile::rename(f.fileName(), name)))
-            path = name;
-    }
-    return path;
-}
-
-// The same chapters with two displays in a Matroska file of mkvmerge's, made once.
-QString MkvFile(int chapters)
-{
-    static std::map<int, QString> made;
-    QString &path = made[chapters];
-    if (path.isEmpty()) {
-        const QString name = g_dir + QStringLiteral("/c%1x2.mkv").arg(chapters);
-        const QString xml = XmlFile(chapters, 2);
-        if (QFile::exists(name)) {
-            path = name;
-        } else if (!xml.isEmpty()) {
-            std::fprintf(stderr, "making %s with mkvmerge ...\n", qPrintable(name));
-            if (Run("mkvmerge", {"-q", "-o", name + ".part", "--chapters", xml}) && QFile::rename(name + ".part", name))
-                path = name;
-        }
-    }
-    return path;
-}
+QString MkvFile(int chapters) { return manychapters::MkvFile(g_dir, chapters); }
 
 qint64 ChildrenCpuNs()
 {
@@ -126,7 +50,7 @@ void MeasureTool(benchmark::State &state, const QString &program, const QStringL
         const qint64 cpu = ChildrenCpuNs();
         QElapsedTimer wall;
         wall.start();
-        if (!Run(program, args)) {
+        if (!manychapters::Run(program, args)) {
             state.SkipWithError("the tool failed");
             return;
         }

@@ -11,7 +11,11 @@ reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 only_median() { grep -E '_median|^-|Benchmark' || true; }
 
 echo "== window: start-up over a bare Qt window, 10,000 chapters / simple tags over start-up (medians of 10 rounds)"
-tools/with_xvfb.py "$bench/bench_window" 2>&1 | grep -E 'BM_|Benchmark'
+tools/with_xvfb.py "$bench/bench_window" --benchmark_filter=WindowSideBySide 2>&1 | grep -E 'BM_|Benchmark'
+
+echo "== open routes: 100,000 chapters from a Matroska file by the built-in reader / by mkvextract, and as chapters XML,"
+echo "   each over start-up in its round (medians of 5 rounds; MORVANE_BENCH_EARLIER adds an earlier build)"
+tools/with_xvfb.py "$bench/bench_window" --benchmark_filter=OpenRoutes 2>&1 | grep -E 'BM_|Benchmark'
 
 echo "== Matroska editor in process: hand-over of 10,000 chapters to the first paint"
 QT_QPA_PLATFORM=offscreen "$bench/bench_matroska_editor" --benchmark_filter=HandOver "${reps[@]}" 2>&1 | only_median

@@ -14,10 +14,15 @@
 // benchmark's time is the program's start-up; the counters give the median of every kind and of
 // the differences within a round.
 //
+// BM_OpenRoutes: the program opening 100,000 chapters by each route a file takes (the built-in
+// Matroska reader, mkvextract, a chapters XML file), each figure over the start-up of its round,
+// and with MORVANE_BENCH_EARLIER the earlier build's figures and the ratio to them.
+//
 // A kind can be run alone (for a profiler): bench_window --child bare
 //                                            bench_window --child program CONFIG [ARGS...]
 #include "BenchSmoke.h"
 #include "BenchChild.h"
+#include "ManyChaptersFiles.h"
 #include "app/RegisterFeatures.h"
 #include "editors/ui/MatroskaTreeView.h"
 #include "mktools/ui/TagsEditorUi.h"
@@ -217,6 +222,16 @@ QByteArray TagsXml()
     return x.toUtf8();
 }
 
+// The median of a kind's rounds.
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct TChildRun
 {
     double cpuMs = -1;
@@ -285,17 +300,29 @@ struct TFixture
     }
 };
 
-void BM_WindowSideBySide(benchmark::State &state)
+// The fixture of a benchmark in the window, made once; nullptr (the benchmark skipped) without
+// an X display or when it could not be made.
+template <class Fixture>
+const Fixture *WindowFixture(benchmark::State &state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("needs an X display: run under xvfb-run -a");
-        return;
+        return nullptr;
     }
-    static TFixture fx;
+    static Fixture fx;
     if (!fx.error.isEmpty()) {
         state.SkipWithError(fx.error.toStdString().c_str());
-        return;
+        return nullptr;
     }
+    return &fx;
+}
+
+void BM_WindowSideBySide(benchmark::State &state)
+{
+    const TFixture *const found = WindowFixture<TFixture>(state);
+    if (!found)
+        return;
+    const TFixture &fx = *found;
     const QStringList kinds[] = {
         {QStringLiteral("bare")},
         {QStringLiteral("program"), fx.config},
@@ -327,24 +354,117 @@ void BM_WindowSideBySide(benchmark::State &state)
         state.SetIterationTime(these[1] / 1e3);
     }
     // Medians: one round that met a burst of other work does not move them.
-    const auto median = [](std::vector<double> v) {
-        if (v.empty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
     for (int k = 0; k < count; ++k) {
-        state.counters[std::string(names[k]) + "_cpu_ms"] = median(cpu[k]);
-        state.counters[std::string(names[k]) + "_wall_ms"] = median(wall[k]);
+        state.counters[std::string(names[k]) + "_cpu_ms"] = Median(cpu[k]);
+        state.counters[std::string(names[k]) + "_wall_ms"] = Median(wall[k]);
     }
-    state.counters["startup_over_bare_ms"] = median(overBare);
+    state.counters["startup_over_bare_ms"] = Median(overBare);
     if (count > 4)
-        state.counters["startup_over_earlier_ms"] = median(overEarlier);
-    state.counters["chapters_over_startup_ms"] = median(chaptersOver);
-    state.counters["tags_over_startup_ms"] = median(tagsOver);
+        state.counters["startup_over_earlier_ms"] = Median(overEarlier);
+    state.counters["chapters_over_startup_ms"] = Median(chaptersOver);
+    state.counters["tags_over_startup_ms"] = Median(tagsOver);
 }
 BENCHMARK(BM_WindowSideBySide)->UseManualTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMillisecond);
+
+// ---- the open routes ----------------------------------------------------------------------------
+
+// One edition of 100,000 chapters with two displays each, opened from the command line into the
+// Matroska editor to its tree drawn, by each route a file takes: a Matroska file of mkvmerge's
+// through the built-in reader, the same file through mkvextract (the reader off in the settings),
+// and the same chapters as a chapters XML file. The program's own CPU time: mkvextract's and
+// mkvmerge's is their processes'. MORVANE_BENCH_KEEP keeps the files (mkvmerge takes minutes).
+struct TRouteFixture
+{
+    QTemporaryDir dir;
+    QString reader;     // settings with the built-in reader on (the default)
+    QString extract;    // settings with it off: Matroska files are read by mkvextract
+    QString xml, mkv;
+    QString error;
+
+    TRouteFixture()
+    {
+        QString keep = qEnvironmentVariable("MORVANE_BENCH_KEEP");
+        if (keep.isEmpty() || benchsmoke::On())
+            keep = dir.path();
+        const int chapters = int(benchsmoke::Size(100000, 100));
+        xml = manychapters::XmlFile(keep, chapters, 2);
+        mkv = manychapters::MkvFile(keep, chapters);
+        if (xml.isEmpty() || mkv.isEmpty()) {
+            error = QStringLiteral("files of many chapters not made");
+            return;
+        }
+        reader = dir.filePath(QStringLiteral("reader"));
+        extract = dir.filePath(QStringLiteral("extract"));
+        for (const QString &config : {reader, extract}) {
+            QDir().mkpath(config);
+            const TChildRun prepare = RunChild({QStringLiteral("program"), config + QStringLiteral("+close")});
+            if (!prepare.error.isEmpty()) {
+                error = prepare.error;
+                return;
+            }
+        }
+        QFile ini(extract + QStringLiteral("/Morvane.ini"));
+        QByteArray text;
+        if (ini.open(QIODevice::ReadOnly))
+            text = ini.readAll();
+        ini.close();
+        const qsizetype at = text.indexOf("\nmVMatroskaParser=");
+        if (at < 0) {
+            error = QStringLiteral("the reader's setting not found");
+            return;
+        }
+        const qsizetype end = text.indexOf('\n', at + 1);
+        text.replace(at, (end < 0 ? text.size() : end) - at, "\nmVMatroskaParser=0");
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) != text.size())
+            error = QStringLiteral("settings not written");
+    }
+};
+
+void BM_OpenRoutes(benchmark::State &state)
+{
+    const TRouteFixture *const found = WindowFixture<TRouteFixture>(state);
+    if (!found)
+        return;
+    const TRouteFixture &fx = *found;
+    // The start-up first: each route's figure is what it adds to it in the same round.
+    const QStringList kinds[] = {
+        {QStringLiteral("program"), fx.reader},
+        {QStringLiteral("program"), fx.reader, fx.mkv},
+        {QStringLiteral("program"), fx.extract, fx.mkv},
+        {QStringLiteral("program"), fx.reader, fx.xml},
+    };
+    const char *names[] = {"startup", "reader", "mkvextract", "xml"};
+    // The earlier build opens the same files with the same settings, in the same rounds.
+    const QString earlier = qEnvironmentVariable("MORVANE_BENCH_EARLIER");
+    const int builds = earlier.isEmpty() ? 1 : 2;
+    std::vector<double> over[2][4], toEarlier[4];
+    for (auto _ : state) {
+        double these[2][4] = {};
+        for (int b = 0; b < builds; ++b)
+            for (int k = 0; k < 4; ++k) {
+                const TChildRun run = RunChild(kinds[k], b ? earlier : QString());
+                if (!run.error.isEmpty()) {
+                    state.SkipWithError(run.error.toStdString().c_str());
+                    return;
+                }
+                these[b][k] = run.cpuMs;
+                if (k > 0)
+                    over[b][k].push_back(run.cpuMs - these[b][0]);
+            }
+        if (builds > 1)
+            for (int k = 1; k < 4; ++k)
+                toEarlier[k].push_back((these[0][k] - these[0][0]) / std::max(1.0, these[1][k] - these[1][0]));
+        state.SetIterationTime(these[0][2] / 1e3);
+    }
+    for (int k = 1; k < 4; ++k) {
+        state.counters[std::string(names[k]) + "_over_startup_ms"] = Median(over[0][k]);
+        if (builds > 1) {
+            state.counters[std::string("earlier_") + names[k] + "_over_startup_ms"] = Median(over[1][k]);
+            state.counters[std::string(names[k]) + "_to_earlier"] = Median(toEarlier[k]);
+        }
+    }
+}
+BENCHMARK(BM_OpenRoutes)->UseManualTime()->Iterations(benchsmoke::Iterations(5))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -42,6 +42,11 @@ void PrepareProgramHeap()
     // long out of the cache (a fifth of loading 100,000 chapters). The per-thread cache still
     // serves the small blocks freed and taken again at once.
     mallopt(M_MXFAST, 0);
+    // One heap for every thread: a worker thread's own arena grows a page range at a time with
+    // a system call each and without the large pages, and a tool run's worker builds documents
+    // of hundreds of megabytes (mkvextract's chapters); in the one heap the reserves below serve
+    // it as they serve the window's thread. Set before any other thread allocates.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_TOP_PAD, int(kProgramPad));
     mallopt(M_TRIM_THRESHOLD, int(2 * kProgramPad));
     auto *const before = static_cast<char *>(sbrk(0));
@@ -67,8 +72,9 @@ THeapReserve::THeapReserve(qint64 bytes)
     if (bytes < qint64(4) << 20 || bytes > qint64(1) << 30)
         return;
     const std::lock_guard<std::mutex> lock(g_heapMutex);
-    // A worker thread's allocations come from an arena of its own, mapped apart from the heap,
-    // which lies between the end of the program's data and the break.
+    // Without the program's heap set up, a worker thread's allocations come from an arena of
+    // its own, mapped apart from the heap, which lies between the end of the program's data and
+    // the break.
     extern char _end;
     void *const probe = std::malloc(64);
     const auto here = reinterpret_cast<std::uintptr_t>(probe);

@@ -7,8 +7,8 @@
 #include <QtGlobal>
 
 // At the start of the program, before anything allocates much (building the window fills some
-// megabytes): the heap grows 32 MB at a time and keeps that much when memory is freed; the first
-// step asks for large pages.
+// megabytes) and before a second thread starts: the heap grows 32 MB at a time and keeps that much
+// when memory is freed; the first step asks for large pages; every thread allocates from it.
 void PrepareProgramHeap();
 
 // While it lives, before and while a reader builds about bytes of small records on this

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,33 +87,39 @@ void InFreshProcess(Check check)
         ::testing::ExitedWithCode(0), "");
 }
 
+// Half the reserve in records, built under it; empty, or what lies outside the large pages.
+std::string BuildUnderAReserve(std::vector<void *> &records)
+{
+    const std::size_t count = std::size_t(kReserve / 2) / kRecord;
+    records.reserve(count);
+    {
+        const THeapReserve room(kReserve);
+        for (std::size_t i = 0; i < count; ++i)
+            records.push_back(std::malloc(kRecord));
+    }
+    const auto ranges = LargePageRanges();
+    std::size_t inLarge = 0;
+    for (void *p : records) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        for (const auto &r : ranges)
+            if (at >= r.first && at < r.second) {
+                ++inLarge;
+                break;
+            }
+    }
+    // Only the stretch up to the first whole large page lies outside.
+    if (inLarge < count * 9 / 10)
+        return std::to_string(inLarge) + " of " + std::to_string(count) + " records in large pages\n";
+    return {};
+}
+
 TEST(ProgramHeap, RecordsBuiltUnderAReserveLieInLargePages)
 {
     if (!CanTest())
         GTEST_SKIP() << "needs glibc's allocator and transparent huge pages";
     InFreshProcess([]() -> std::string {
         std::vector<void *> records;
-        const std::size_t count = std::size_t(kReserve / 2) / kRecord;
-        records.reserve(count);
-        {
-            const THeapReserve room(kReserve);
-            for (std::size_t i = 0; i < count; ++i)
-                records.push_back(std::malloc(kRecord));
-        }
-        const auto ranges = LargePageRanges();
-        std::size_t inLarge = 0;
-        for (void *p : records) {
-            const auto at = reinterpret_cast<std::uintptr_t>(p);
-            for (const auto &r : ranges)
-                if (at >= r.first && at < r.second) {
-                    ++inLarge;
-                    break;
-                }
-        }
-        std::string failure;
-        // Only the stretch up to the first whole large page lies outside.
-        if (inLarge < count * 9 / 10)
-            failure += std::to_string(inLarge) + " of " + std::to_string(count) + " records in large pages\n";
+        std::string failure = BuildUnderAReserve(records);
 
         // The room ends with the reserve: freed, the records give the heap back.
         const std::uintptr_t withRecords = Break();
@@ -122,6 +129,24 @@ TEST(ProgramHeap, RecordsBuiltUnderAReserveLieInLargePages)
         if (freed >= withRecords - std::uintptr_t(kReserve / 4))
             failure += "freed, the records gave back " + std::to_string(freed < withRecords ? withRecords - freed : 0)
                        + " bytes of the heap\n";
+        return failure;
+    });
+}
+
+// A tool run's worker builds mkvextract's document on a thread of its own: once the program's heap
+// is set up, its records take the same room in large pages as the window's thread.
+TEST(ProgramHeap, AWorkerThreadBuildsInTheReserveToo)
+{
+    if (!CanTest())
+        GTEST_SKIP() << "needs glibc's allocator and transparent huge pages";
+    InFreshProcess([]() -> std::string {
+        PrepareProgramHeap();
+        std::vector<void *> records;
+        std::string failure;
+        std::thread worker([&] { failure = BuildUnderAReserve(records); });
+        worker.join();
+        for (void *p : records)
+            std::free(p);
         return failure;
     });
 }

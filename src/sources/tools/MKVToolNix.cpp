@@ -3,6 +3,7 @@
 #include "MatroskaSnapshot.h"
 
 #include "base/FileCommit.h"
+#include "base/ProgramHeap.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "base/XmlGuard.h"
@@ -928,6 +929,9 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
             refused = error;
             return nullptr;
         }
+        // A document's nodes take about ten times the text: room for them in large pages (the
+        // reserve's own bound keeps it below a gigabyte).
+        const THeapReserve room(std::min(qint64(bytes.size()) * 10, qint64(1) << 30));
         auto doc = std::make_unique<QDomDocument>();
         if (!ParseXmlDocument(std::move(bytes), *doc, error)) {
             refused = QStringLiteral("%1: %2").arg(info.fileName(), error);
