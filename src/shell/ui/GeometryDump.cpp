@@ -161,7 +161,7 @@ void StartGeometryDumpFromEnvironment()
         return;
     auto *timer = new QTimer(qApp);
     auto last = std::make_shared<QByteArray>();
-    const auto dump = [fileName, last] {
+    QObject::connect(timer, &QTimer::timeout, timer, [fileName, last] {
         const QByteArray bytes =
             QJsonDocument(GeometryDumpOf(QApplication::activeWindow())).toJson(QJsonDocument::Compact);
         if (bytes == *last)
@@ -169,11 +169,6 @@ void StartGeometryDumpFromEnvironment()
         QString errorText;
         if (SaveTextFileBytes(fileName, bytes, errorText))
             *last = bytes;
-    };
-    QObject::connect(timer, &QTimer::timeout, timer, dump);
-    // A new focus is written at once (once the change has settled), not at the next tick: a road
-    // that walks a window with the Tab key waits for it after every press.
-    QObject::connect(qApp, &QApplication::focusChanged, timer,
-                     [timer, dump] { QTimer::singleShot(0, timer, dump); });
+    });
     timer->start(100);
 }
