@@ -35,15 +35,6 @@ def press_merge(s, language="eng_def"):
             return
 
 
-def tick_playlists(s, numbers):
-    """Ticks the playlists once no tool runs on the page (its run row has gone): Start ends with
-    mkvmerge reading the current playlist, and a tick given while it read went missing under load
-    (the merge never offered, twice in one suite run beside other work)."""
-    s.wait(lambda: not s.widgets(name="ToolRunRow"), "the reading of the current playlist to end")
-    for number in numbers:
-        s.tick(playlist_row(s, number))
-
-
 def playlist_row(s, number):
     return next((r for r in s.rows("VST_D2m_BD") if r["texts"][0].startswith(number)), None)
 

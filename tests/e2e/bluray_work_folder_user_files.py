@@ -42,7 +42,8 @@ def merge(s, disc, target, language, work=None, users=()):
     e2elib.start_disc_run(s, "BD", disc, target)
     s.wait(lambda: sorted(r["texts"][0][:5] for r in s.rows("VST_D2m_BD")) == sorted(PLAYLISTS),
            "the two playlists in the tree")
-    bluray_page.tick_playlists(s, PLAYLISTS)
+    for number in PLAYLISTS:
+        s.tick(bluray_page.playlist_row(s, number))
     bluray_page.press_merge(s, language)
     if users:
         text = s.question("the question about the user's files").replace("\r\n", "\n")

@@ -156,7 +156,8 @@ def bluray_in_german(s, tool):
     e2elib.start_disc_run(s, "BD", disc, target)
     s.wait(lambda: sorted(r["texts"][0][:5] for r in s.rows("VST_D2m_BD")) == sorted(bd.PLAYLISTS),
            "the two playlists in the tree")
-    bluray_page.tick_playlists(s, bd.PLAYLISTS)
+    for number in bd.PLAYLISTS:
+        s.tick(bluray_page.playlist_row(s, number))
     bluray_page.press_merge(s, "ger_def")
     text = s.question("the German question about the user's files").replace("\r\n", "\n")
     s.screenshot("ger-bd-question")
