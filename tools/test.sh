@@ -25,7 +25,14 @@ source tools/build-options.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "${fast_build[@]}" \
     -DMORVANE_BENCH=ON
 cmake --build "$build" --parallel "$jobs"
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+# The end-to-end roads mostly wait (for X, the program, its tools): one more of them than there
+# are cores runs beside as many busy tests as there are cores (the resources "roads" and "cpus" of
+# the tests' properties), the long roads first.
+roads=$((jobs + 1))
+resources="$(cd "$build" && pwd)/test-resources.json"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}], "roads": [{"id": "0", "slots": %d}]}]}\n' \
+    "$jobs" "$roads" >"$resources"
+(cd "$build" && ctest --output-on-failure --parallel $((jobs + roads)) --resource-spec-file "$resources" --timeout 900)
 echo "test.sh: normal build and suite done after ${SECONDS}s"
 
 suite=${MORVANE_SANITIZE_SUITE:-fast}
@@ -42,10 +49,12 @@ fast)
 esac
 # -O1 with line tables compiles in about half the time of -O2 -g and still names file and line in
 # every report.
-# In the fast run each test program runs as one process: a sanitized process costs more to start
-# than most tests take, and one per test cost the run about a quarter of an hour of CPU time.
+# In the fast run each test program runs as a few processes (two per core, each a share of its
+# cases): a sanitized process costs more to start than most tests take, and one per test cost the
+# run about a quarter of an hour of CPU time; one per program left one core alone with the
+# largest for minutes.
 cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON "${fast_build[@]}" -DMORVANE_BENCH=OFF \
-    "-DMORVANE_TESTS_PER_PROGRAM=$per_program" \
+    "-DMORVANE_TESTS_PER_PROGRAM=$per_program" "-DMORVANE_TEST_SHARDS=$((2 * jobs))" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 # The playlist cross-check's libbluray reader exists only where libbluray is installed.
 if [ "$suite" = fast ] && grep -q '^build bdinfo:' "$sanitize/build.ninja"; then targets+=(bdinfo); fi

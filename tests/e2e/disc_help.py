@@ -73,7 +73,7 @@ def hover_page(s, page, text):
     for name, rows in HOVER[page] + [(n.format(p=page), h) for n, h in TRACK]:
         control = s.wait_widget(name)
         x, y = s.center(control)
-        s.xdo("mousemove", "--sync", x, y)
+        s.move(x, y)
         expect_status(s, text(rows), f"the mouse on {name}")
 
 

@@ -386,12 +386,15 @@ class Session:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return int(values["X"]), int(values["Y"])
 
-    def click(self, item, button=1, repeat=1):
-        x, y = self.center(item)
-        # A move with --sync waits for the pointer to leave where it is: to the spot it already
-        # holds, xdotool polls for a motion that never comes, some 15 s, and only then clicks.
+    def move(self, x, y):
+        """Moves the pointer to (x, y) and waits until the server has it there. A move with --sync
+        waits for the pointer to leave where it is: to the spot it already holds, xdotool polls for
+        a motion that never comes, some 15 s, and only then goes on. There is nothing to move then."""
         if self.pointer() != (x, y):
             self.xdo("mousemove", "--sync", x, y)
+
+    def click(self, item, button=1, repeat=1):
+        self.move(*self.center(item))
         self.xdo("click", "--repeat", repeat, "--delay", 80, button)
 
     def tick(self, box):
@@ -403,7 +406,11 @@ class Session:
         self.xdo("key", "--delay", 60, *keys)
 
     def type(self, text):
-        self.xdo("type", "--delay", 40, text)
+        # Plain ASCII at xdotool's own pace: the keys wait in the server's queue in their order,
+        # nothing drops one. A character the keyboard map lacks is typed by mapping a spare key
+        # for it and back, and a program that reads the key before the new map takes the old one:
+        # those go slowly.
+        self.xdo("type", "--delay", 12 if text.isascii() else 40, text)
 
     def drag(self, source, target, below=False):
         """Presses on source, moves in steps (a drag starts only after a distance), releases
@@ -412,13 +419,13 @@ class Session:
         tx, ty = self.center(target)
         if below:
             ty = target["rect"][1] + target["rect"][3] - 3
-        self.xdo("mousemove", "--sync", sx, sy)
+        self.move(sx, sy)
         self.xdo("mousedown", 1)
         steps = 12
         for i in range(1, steps + 1):
-            self.xdo("mousemove", "--sync", sx + (tx - sx) * i // steps, sy + (ty - sy) * i // steps)
+            self.move(sx + (tx - sx) * i // steps, sy + (ty - sy) * i // steps)
             time.sleep(0.05)  # pacing of the pointer, like a hand; nothing is asserted on it
-        self.xdo("mousemove", "--sync", tx, ty)
+        self.move(tx, ty)
         self.xdo("mouseup", 1)
 
     def rows(self, name):

@@ -35,9 +35,9 @@ def test(s):
 
     # A real new entry shows the button's help again.
     other = s.wait_widget("SpB_mV_FiBa_Open_DiskFolder")
-    s.xdo("mousemove", "--sync", *s.center(other))
+    s.move(*s.center(other))
     s.wait(lambda: NOTE not in s.dump()["status"], "the pointer to leave the Open button")
-    s.xdo("mousemove", "--sync", *s.center(button))
+    s.move(*s.center(button))
     s.wait(lambda: s.dump()["status"].startswith("Load one or more supported files"),
            "the Open button's help after the pointer came back")
 

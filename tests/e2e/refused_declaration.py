@@ -28,7 +28,7 @@ def write(path, document):
 def typed(s, button, path, right=False):
     """The button's Open dialog with the path typed, before the Return that opens it."""
     # A move to where the pointer rests waits for motion that never comes: it moves off first.
-    s.xdo("mousemove", "--sync", 5, 5)
+    s.move(5, 5)
     s.click(s.wait_widget(button), button=3 if right else 1)
     s.wait_focus("fileNameEdit")
     s.key("ctrl+a")

@@ -96,7 +96,7 @@ def test(s):
         s.open_tags_editor()
         bar = next(w for w in s.widgets(name="qt_tabwidget_tabbar") if w.get("parent") == "PgC_MT_Edit_Settings")
         x, y, w, h = next(t for t in bar["tabs"] if t["text"] == "Tags Profiles")["rect"]
-        s.xdo("mousemove", "--sync", x + w // 2, y + h // 2)
+        s.move(x + w // 2, y + h // 2)
         s.xdo("click", "1")
         s.click(s.wait_widget("SpB_MkTagsProfilesStart"))
         box = s.question(f"the box about the order file ({kind})")

@@ -82,7 +82,7 @@ def test(s):
         try:
             # The pointer away from the window: a bar button it leaves (a prompt that shows or goes
             # over it) blanks the status line.
-            s.xdo("mousemove", "--sync", 5, 1015)
+            s.move(5, 1015)
             program = s.start()
             # The window came without waiting; the file keeps both while the service is silent.
             assert content() == text, (how, content())
@@ -141,7 +141,7 @@ def test(s):
     language = "ger_def"
     service.clear()
     server, user, text = write(language)
-    s.xdo("mousemove", "--sync", 5, 1015)
+    s.move(5, 1015)
     program = s.start()
     s.wait(lambda: server not in content() and user not in content(), "the passwords to leave the file")
     service.restart(s)
