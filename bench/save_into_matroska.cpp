@@ -8,10 +8,10 @@
 // mkvmerge takes some minutes to make the file: MORVANE_BENCH_KEEP names a folder where it stays
 // for the next run (made when missing).
 #include "BenchSmoke.h"
+#include "ManyChaptersFiles.h"
 #include "editors/MatroskaSaveRules.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
-#include "model/TimesEx.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
 
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -34,36 +33,6 @@ namespace {
 
 QString g_dir;
 
-// One edition of `chapters` chapters, each with a UID, a start and an English display.
-QByteArray ChaptersXml(int chapters)
-{
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters>\n  <EditionEntry>\n"
-                     "    <EditionUID>123456789</EditionUID>\n";
-    for (int i = 0; i < chapters; ++i)
-        xml += "    <ChapterAtom>\n      <ChapterUID>" + QByteArray::number(1000000000LL + i)
-            + "</ChapterUID>\n      <ChapterTimeStart>" + NsToTimeText(i * 1000000000LL).toLatin1()
-            + "</ChapterTimeStart>\n      <ChapterDisplay>\n        <ChapterString>Chapter "
-            + QByteArray::number(i) + "</ChapterString>\n        <ChapLanguageIETF>en</ChapLanguageIETF>\n"
-              "      </ChapterDisplay>\n    </ChapterAtom>\n";
-    return xml + "  </EditionEntry>\n</Chapters>\n";
-}
-
-bool Run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(-1)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() <= 1;
-    if (!ok)
-        std::fprintf(stderr, "%s failed:\n%s\n", qPrintable(program), p.readAll().constData());
-    return ok;
-}
-
 // The Matroska file of `chapters` chapters, made once (kept in MORVANE_BENCH_KEEP).
 QString MkvFile(int chapters)
 {
@@ -76,7 +45,7 @@ QString MkvFile(int chapters)
         return path = name;
     const QString xml = g_dir + QStringLiteral("/save%1.xml").arg(chapters);
     QFile f(xml);
-    if (!f.open(QIODevice::WriteOnly) || f.write(ChaptersXml(chapters)) <= 0 || !f.flush())
+    if (!f.open(QIODevice::WriteOnly) || f.write(manychapters::ChaptersXml(chapters, 1)) <= 0 || !f.flush())
         return {};
     f.close();
     // A track beside the chapters: mkvpropedit refuses a file without track headers.
@@ -86,7 +55,7 @@ QString MkvFile(int chapters)
         return {};
     track.close();
     std::fprintf(stderr, "making %s with mkvmerge ...\n", qPrintable(name));
-    if (Run("mkvmerge", {"-q", "-o", name + ".part", "--chapters", xml, srt}) && QFile::rename(name + ".part", name))
+    if (manychapters::Run("mkvmerge", {"-q", "-o", name + ".part", "--chapters", xml, srt}) && QFile::rename(name + ".part", name))
         path = name;
     QFile::remove(xml);
     QFile::remove(srt);
