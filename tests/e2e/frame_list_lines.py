@@ -29,6 +29,11 @@ def lines_named(s, language):
     program = start_in(s, language, *files)
     s.wait(lambda: len(s.rows("LiV_Frames_Files")) == 4, f"the four frame lists waiting for their rate ({language})")
     s.screenshot(f"waiting-{language}")
+    # The window may show its rows before the window manager has mapped and activated it: a click
+    # then lands on the main window under it and is lost.
+    title = "Quell-FPS-Dateien" if language == "ger" else "Source FPS files"
+    s.wait_wm_active(title)
+    s.wait_window(title)
     s.click(s.wait_widget("SpB_FrameFiles_XBar_All"))
     text = refusals_said(s, REFUSED, language, separator="\n")
     assert "edius.csv" not in text, text
