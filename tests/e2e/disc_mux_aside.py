@@ -75,7 +75,7 @@ def held_mkvmerge(s, tool, program, folder):
 
 def setup(s):
     video_ts, streams = dvd_page.make_dvd(s.files)
-    tools = dvd_page.install_pgcdemux(s, streams, own_mounts=True)
+    tools = dvd_page.install_pgcdemux(s, streams)
     tool = e2elib.HeldMkvmerge(s)
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config, exist_ok=True)
@@ -166,7 +166,6 @@ def test(s):
         s.wait_exit(program)
     finally:
         subprocess.run(["umount", "-l", disk], capture_output=True)
-        subprocess.run(["umount", "-l", os.path.join(s.root, "wine-prefix")], capture_output=True)
 
 
 if __name__ == "__main__":

@@ -55,7 +55,7 @@ def test(s):
     try:
         video_ts, streams = dvd_page.make_dvd(s.files)
         gate = user_files.Gate(s)
-        tools = dvd_page.install_pgcdemux(s, streams, own_mounts=True)
+        tools = dvd_page.install_pgcdemux(s, streams)
         with open(os.path.join(tools, "PgcDemux.exe.script"), "w") as f:
             f.write(gate.script(streams))
         target = os.path.join(disk, "out")
@@ -149,7 +149,6 @@ def test(s):
         s.wait_exit(program)
     finally:
         subprocess.run(["umount", "-l", disk], capture_output=True)
-        subprocess.run(["umount", "-l", os.path.join(s.root, "wine-prefix")], capture_output=True)
 
 
 if __name__ == "__main__":

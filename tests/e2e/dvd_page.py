@@ -64,8 +64,8 @@ def pgcdemux_script(streams):
 
 
 def wine_env(s):
-    """Wine with a prefix of the build tree, booted once (under a lock) for every run; None when
-    Wine or the stand-in is missing."""
+    """Wine with a prefix of the road's own (road_prefix) made from one of the build tree, booted
+    once (under a lock) for every run; None when Wine or the stand-in is missing."""
     wine = shutil.which("wine")
     if not wine or not os.path.exists(STAND_IN):
         return None
@@ -80,43 +80,82 @@ def wine_env(s):
             boot_env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
             boot_env.update(env)
             e2elib.run_tool([wine, "wineboot", "-i"], env=boot_env, timeout=600)
+            # The boot's server and the services it started write the registry when they end;
+            # the prefix is copied only once nothing writes it any more.
+            e2elib.run_tool([shutil.which("wineserver") or "wineserver", "-w"], env=boot_env, timeout=600)
             open(booted, "w").close()
-    return env
+    return road_prefix(s, env)
 
 
-def own_wine_server(s, env):
-    """The prefix seen through an overlay of the road's own, so that its wine server is started in
-    the road's mount name space. The server of the shared prefix may run in another road's name
-    space, and Wine opens files through its server: what PgcDemux writes would miss a file system
-    mounted only here. None where no overlay can be mounted."""
+def road_prefix(s, env):
+    """A prefix of the road's own from the booted one: its registry files and drive links copied,
+    drive_c shared (Wine writes nothing there after the boot). Its wine server is the road's own,
+    started in the road's mount name space, so that what PgcDemux writes (Wine opens files through
+    its server) reaches a file system mounted only there; and no other road's server rewrites the
+    files it reads."""
+    shared = env["WINEPREFIX"]
     prefix = os.path.join(s.root, "wine-prefix")
-    upper, work = os.path.join(s.root, "wine-upper"), os.path.join(s.root, "wine-work")
-    for d in (prefix, upper, work):
-        os.makedirs(d)
-    p = subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
-                        f"lowerdir={env['WINEPREFIX']},upperdir={upper},workdir={work}", prefix],
-                       capture_output=True, text=True)
-    if p.returncode != 0:
-        print(f"no overlay for Wine ({p.stderr.strip()})")
-        return None
+    os.makedirs(prefix)
+    for name in os.listdir(shared):
+        source, copy = os.path.join(shared, name), os.path.join(prefix, name)
+        if name == "drive_c":
+            os.symlink(source, copy)
+        elif os.path.isdir(source):
+            shutil.copytree(source, copy, symlinks=True)
+        else:
+            shutil.copy2(source, copy)
     return dict(env, WINEPREFIX=prefix)
+
+
+def telling_wine(s):
+    """Wine for the program behind a script that writes down, per run, the prefix and its server
+    folder, the wine servers running (their folder and mount name space), Wine's error output and
+    its exit code into wine-runs.log of the road, which a failing road shows: a tool that ends
+    without its files says why there."""
+    script = os.path.join(s.root, "wine")
+    log = os.path.join(s.root, "wine-runs.log")
+    with open(script, "w") as f:
+        f.write(f"""#!/bin/sh
+log='{log}'
+servers() {{
+  for p in $(pgrep "^wineserver"); do
+    echo "  wineserver $p in $(readlink /proc/$p/cwd) mount ns $(readlink /proc/$p/ns/mnt)"
+  done
+}}
+{{
+  printf '== %s wine' "$(date -u +%T.%N)"; printf ' %s' "$@"; echo
+  echo "  prefix $WINEPREFIX, server folder $(stat -L -c 'server-%D' "$WINEPREFIX" 2>&1)-$(printf %x $(stat -L -c %i "$WINEPREFIX")), mount ns $(readlink /proc/$$/ns/mnt)"
+  servers
+}} >>"$log"
+WINEDEBUG=err+all,fixme-all '{shutil.which("wine")}' "$@" 2>>"$log"
+rc=$?
+{{
+  echo "== $(date -u +%T.%N) exit code $rc"
+  servers
+  for last; do :; done
+  last=${{last##* }}  # the launcher's one argument: the tool's command line, its output folder last
+  case "$last" in Z:*) out=$(printf '%s' "${{last#Z:}}" | tr '\\\\' /); echo "  in $out: $(ls -A "$out" 2>&1 | tr '\\n' ' ')" ;; esac
+}} >>"$log"
+exit $rc
+""")
+    os.chmod(script, 0o755)
+    return script
 
 
 EDITIONS = {"Title 1": "Theatrical Cut", "Title 2": "Extended Cut"}
 
 
-def install_pgcdemux(s, streams, own_mounts=False):
+def install_pgcdemux(s, streams):
     """PgcDemux in a tools folder of its own: the stand-in under Wine, else the fake tool; returns
-    the folder. A road with mounts of its own needs a wine server of its own (own_wine_server)."""
+    the folder."""
     tools = os.path.join(s.root, "tools")
     os.makedirs(tools)
     pgcdemux = os.path.join(tools, "PgcDemux.exe")
     wine = wine_env(s)
-    if wine and own_mounts:
-        wine = own_wine_server(s, wine)
     if wine:
         shutil.copyfile(STAND_IN, pgcdemux)
         s.env.update(wine)
+        s.env["MORVANE_WINE"] = telling_wine(s)
     else:
         print("Wine is not installed: the fake tool plays PgcDemux")
         shutil.copyfile(os.environ["MORVANE_FAKETOOL"], pgcdemux)

@@ -241,7 +241,7 @@ class Session:
             shutil.copyfile(self.dump_file, kept)
             print(f"last geometry dump: {kept}", file=sys.stderr)
         for log in sorted(os.listdir(self.root)):
-            if log.startswith("program") and log.endswith(".log"):
+            if (log.startswith("program") and log.endswith(".log")) or log == "wine-runs.log":
                 with open(os.path.join(self.root, log), errors="replace") as f:
                     text = f.read()[-4000:]
                 if text.strip():

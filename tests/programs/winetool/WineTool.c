@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -152,13 +153,27 @@ static wchar_t *resolve_target(const char *target)
     return r;
 }
 
+/* A file the script names that cannot be read or written is said on stderr: a test that finds
+ * a tool's file missing reads why there. */
+static void say_failed(const char *what, const wchar_t *path)
+{
+    char *p = utf8(path);
+    fprintf(stderr, "WineTool: cannot %s %s: %s (Windows error %lu)\n", what, p, strerror(errno), GetLastError());
+    fflush(stderr);
+    free(p);
+}
+
 static void write_file(const wchar_t *path, const char *bytes, size_t size)
 {
     FILE *f = _wfopen(path, L"wb");
-    if (!f)
+    if (!f) {
+        say_failed("write", path);
         return;
-    fwrite(bytes, 1, size, f);
-    fclose(f);
+    }
+    if (fwrite(bytes, 1, size, f) != size)
+        say_failed("write", path);
+    if (fclose(f) != 0)
+        say_failed("close", path);
 }
 
 static char *read_file(const wchar_t *path, size_t *size)
@@ -207,8 +222,11 @@ int wmain(void)
     swprintf(file, sizeof file / sizeof *file, L"%ls.script", self);
     size_t size = 0;
     char *script = read_file(file, &size);
-    if (!script)
+    if (!script) {
+        if (errno != ENOENT) /* no script: a run that does nothing */
+            say_failed("read", file);
         return 0;
+    }
     script = realloc(script, size + 1);
     script[size] = 0;
     for (char *line = script, *next; line; line = next) {
@@ -267,6 +285,8 @@ int wmain(void)
                 wchar_t *from = script_path(value);
                 size_t n = 0;
                 char *bytes = read_file(from, &n);
+                if (!bytes)
+                    say_failed("read", from);
                 write_file(target, bytes ? bytes : "", n);
                 free(bytes);
                 free(from);
