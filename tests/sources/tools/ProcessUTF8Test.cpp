@@ -54,6 +54,9 @@ TEST(ProcessUTF8, AToolEndsWhenTheProgramThatStartedItIsKilled)
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    // A sharded run's share would leave the child without the one test it is to run.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     program.setProcessEnvironment(env);
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=ProcessUTF8Child.*")});
