@@ -10,4 +10,7 @@
 //   "secrets-cut"     the file no longer holds the passwords the service took
 //   "secrets-said"    the window showed that passwords serve this run only; the file still holds them
 //   "secrets-dropped" the file no longer holds those either
+//
+// The split into chapter files:
+//   "split-part-written" the first part was written, the next not yet begun
 void StopHereForTests(const char *step);

@@ -1,4 +1,5 @@
 #include "SplitChapters.h"
+#include "base/TestStops.h"
 #include "base/Texts.h"
 
 #include "MatroskaEditorSettings.h"
@@ -246,6 +247,7 @@ bool TSplitChapters::SplitEdition(const TEditionEntry &edition, int editionNumbe
             QString error;
             SaveChaptersXml(*tree, error, fileName, false, over);
             noteWrite(fileName, error.isEmpty(), error);
+            StopHereForTests("split-part-written");
         }
         Results.push_back({fileName, std::move(tree), nullptr});
     }

@@ -17,15 +17,15 @@
 #include <QDomDocument>
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTextStream>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/inotify.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -807,8 +807,8 @@ TEST(CommandLineTest, SplitKeepsAPartNameAnotherProgramTakesMeanwhile)
     }
 }
 
-// The program itself splitting a large file while another program makes part 2 (O_EXCL) the
-// moment part 1 has its name: the other program's file stays, the split says so and ends with 1.
+// The program itself splitting a file while another program makes part 2 (O_EXCL) after part 1
+// was written: the other program's file stays, the split says so and ends with 1.
 TEST(CommandLineTest, ProgramSplitKeepsAPartAnotherProgramMakesMeanwhile)
 {
     const QString exe = QCoreApplication::applicationDirPath() + "/../src/morvane";
@@ -830,41 +830,38 @@ TEST(CommandLineTest, ProgramSplitKeepsAPartAnotherProgramMakesMeanwhile)
     ASSERT_TRUE(testsupport::writeFile(dir + "/x.xml", xml));
     const QString part2 = dir + "/x_2.xml";
 
-    // Watched before the program starts, so that no name it gives is missed.
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    // The program stops itself once part 1 is written; the other program makes part 2 then.
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("MORVANE_STOP_AT", "split-part-written");
     p.setProcessEnvironment(env);
     p.start(exe, {"-S", "x-chapters", "10000", dir + "/x.xml"});
     ASSERT_TRUE(p.waitForStarted());
-    // The other program: waits for part 1's name, then makes part 2 if that name is still free.
-    bool part1 = false;
-    char events[8192] __attribute__((aligned(alignof(inotify_event))));
-    pollfd wait{watch, POLLIN, 0};
-    while (!part1 && ::poll(&wait, 1, 120000) > 0) {
-        const ssize_t n = ::read(watch, events, sizeof events);
-        ASSERT_GT(n, 0);
-        for (ssize_t at = 0; at < n;) {
-            const auto *e = reinterpret_cast<const inotify_event *>(events + at);
-            part1 = part1 || (e->len > 0 && QByteArray(e->name) == "x_1.xml");
-            at += ssize_t(sizeof(inotify_event) + e->len);
-        }
-    }
-    ::close(watch);
-    ASSERT_TRUE(part1) << "part 1 was not named";
+    const auto state = [&p] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(p.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return '?';
+        const QByteArray text = stat.readAll();
+        const qsizetype at = text.lastIndexOf(')');
+        return at >= 0 && at + 2 < text.size() ? text.at(at + 2) : '?';
+    };
+    QDeadlineTimer stopped(120000);
+    while (state() != 'T' && p.state() == QProcess::Running && !stopped.hasExpired())
+        p.waitForFinished(20);
+    ASSERT_EQ(state(), 'T') << "the program did not stop after part 1";
+    ASSERT_TRUE(QFile::exists(dir + "/x_1.xml"));
+    ASSERT_FALSE(QFile::exists(part2));
     const int fd = ::open(QFile::encodeName(part2).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     const bool made = fd >= 0 && ::write(fd, "other", 5) == 5;
     if (fd >= 0)
         ::close(fd);
+    ASSERT_EQ(::kill(pid_t(p.processId()), SIGCONT), 0);
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString errors = QString::fromUtf8(p.readAllStandardError());
-    // Part 2 takes longer to make than the other program takes to see part 1 and make its file.
-    ASSERT_TRUE(made) << "part 2 was written before the other program made it";
+    ASSERT_TRUE(made);
     EXPECT_EQ(testsupport::readFile(part2), "other");
     EXPECT_EQ(p.exitCode(), 1);
     // Found before part 2 was written, or at its commit.
